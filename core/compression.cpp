@@ -234,7 +234,13 @@ public:
           guard_(name_, memory_cap), decoder_(decoder_for(compression)) {
         disk_start_ =
             raw_->progress_done() - std::min<std::uint64_t>(raw_->progress_done(), head.size());
-        in_.resize(std::max<std::size_t>(kInBlock, head.size()));
+        // A small file's compressed bytes fit in a buffer of its size; a
+        // buffer of kInBlock, cleared for each small file, would cost more
+        // than inflating it.
+        const std::uint64_t total = raw_->progress_total();
+        const std::size_t block =
+            total > 0 && total < kInBlock ? static_cast<std::size_t>(total) + 64 : kInBlock;
+        in_.resize(std::max(block, head.size()));
         std::memcpy(in_.data(), head.data(), head.size());
         in_end_ = head.size();
     }

@@ -13,6 +13,8 @@ namespace kavro {
 
 namespace {
 constexpr std::size_t kBlock = std::size_t(4) << 20;
+// The first read of a stream whose length is not known (an inflated one).
+constexpr std::size_t kFirstBlock = std::size_t(64) << 10;
 
 void check_not_archive(std::string_view head, const std::string& name) {
     if (const Container c = container_of(head); c != Container::none)
@@ -86,6 +88,10 @@ void LineReader::set_block() {
     block_ = compression_ == Compression::none && size > 0 && size < kBlock
                  ? static_cast<std::size_t>(size) + 64
                  : kBlock;
+    // A plain file's length is known, so its buffer is read at its size from
+    // the start; an inflated stream's is not, and its buffer starts small
+    // and doubles with each read that fills it (see fill()).
+    read_size_ = compression_ == Compression::none ? block_ : std::min(block_, kFirstBlock);
 }
 
 bool LineReader::at_end() {
@@ -101,8 +107,9 @@ std::size_t LineReader::read_some(char* to, std::size_t n) {
 bool LineReader::fill() {
     if (eof_) return false;
     // The buffer grows to its reading size on the first read, so a reader
-    // that hands the whole file to append_to() never has one.
-    if (buf_.size() < block_) buf_.resize(block_);
+    // that hands the whole file to append_to() never has one. A small
+    // compressed file thus clears kFirstBlock bytes, not kBlock.
+    if (buf_.size() < read_size_) buf_.resize(read_size_);
     // Move the unread tail to the front, growing the buffer when one line
     // fills it entirely.
     if (begin_ > 0) {
@@ -111,7 +118,10 @@ bool LineReader::fill() {
         begin_ = 0;
     }
     if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
-    auto n = static_cast<ssize_t>(read_some(buf_.data() + end_, buf_.size() - end_));
+    const std::size_t room = buf_.size() - end_;
+    auto n = static_cast<ssize_t>(read_some(buf_.data() + end_, room));
+    if (static_cast<std::size_t>(n) == room && read_size_ < block_)
+        read_size_ = std::min(block_, 2 * read_size_);
     if (n == 0) {
         eof_ = true;
         return false;

@@ -69,7 +69,8 @@ private:
 
     std::unique_ptr<ByteSource> source_;
     Compression compression_ = Compression::none;
-    std::size_t block_ = 0; // size of the read buffer once next() needs one
+    std::size_t block_ = 0;     // size of the read buffer once next() needs one
+    std::size_t read_size_ = 0; // size it has now, growing to block_ as reads fill it
     std::vector<char> buf_;
     std::size_t begin_ = 0; // first unread byte
     std::size_t end_ = 0;   // one past the last valid byte

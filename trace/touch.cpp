@@ -42,14 +42,19 @@ std::uint32_t TouchTable::make_entry(std::string_view key) {
         // A key longer than a chunk gets a chunk of its own.
         if ((chunks_.size() + 1) >> (32 - kChunkShift)) throw std::length_error("too many keys");
         room_for_one(chunks_);
-        const std::size_t size = std::max(words, kChunkWords);
+        // Chunks start small and double up to kChunkWords, so a table of a
+        // few keys (a small trace) takes a few KiB rather than a whole
+        // chunk of 1 MiB that every analysis would get and give back.
+        const std::size_t size = std::max(words, next_chunk_words_);
         chunks_.emplace_back(new std::uint64_t[size]);
-        room_ = words > kChunkWords ? 0 : size - words;
-        const auto at = static_cast<std::uint32_t>((chunks_.size() - 1) << kChunkShift);
-        new (&entry(at)) Entry;
-        return at;
+        next_chunk_words_ = std::min(next_chunk_words_ * 2, kChunkWords);
+        room_ = size;
+        used_ = 0;
     }
-    const std::size_t word = kChunkWords - room_;
+    // A chunk longer than kChunkWords holds one key, at its start, so every
+    // address fits in its word bits.
+    const std::size_t word = used_;
+    used_ += words;
     room_ -= words;
     const auto at = static_cast<std::uint32_t>((chunks_.size() - 1) << kChunkShift | word);
     new (&entry(at)) Entry;
