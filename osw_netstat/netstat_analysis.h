@@ -1,8 +1,10 @@
 #pragma once
 
-// The netstat page's work: loading an OSWatcher netstat archive, extracting
-// the counters the rules name into nets_raw, and the metric view (nets_anal
-// and the bars of nets_graph) for one metric key.
+// The netstat page's work: extracting the counters the rules name from the
+// loaded archive into nets_raw, and the metric view (nets_anal and the bars
+// of nets_graph) for one metric key. NetstatReader (netstat_read.h) reads
+// the raw lines into counter records, NetstatPublisher (netstat_publish.h)
+// writes them into nets_raw and the selector.
 
 #include "chart/chart.h"
 #include "config/rules_page.h"

@@ -148,6 +148,28 @@ TEST(NetstatExtract, NoCounterFoundGivesAnEmptyEntryAndAnEmptyView) {
     EXPECT_EQ(p.nets_graph.series_count(), 0);
 }
 
+// The selector keeps its entries from an earlier analysis (Clear Analysis
+// keeps them too): one that finds nothing adds the empty entry after them,
+// once, and shows the first entry, of which nets_raw holds no record.
+TEST(NetstatExtract, NoCounterFoundAfterAnEarlierAnalysisAddsTheEmptyEntryLast) {
+    NetstatForm f({"packets sent"});
+    ASSERT_TRUE(f.load_text("zzz ***Mon Jun 6 10:00:01 CDT 2016\ntcp:\n\t5 packets sent\n"));
+    ASSERT_TRUE(f.analyse());
+    // The rules no longer name a counter of the lines.
+    f.form.rules.tracerules_grid6.ResetTable();
+    for (int run = 1; run <= 2; ++run) {
+        ASSERT_TRUE(f.analyse()) << run;
+        NetstatPage& p = f.page();
+        EXPECT_EQ(rows(p.nets_raw), (Rows{{"", "", ""}})) << run;
+        EXPECT_EQ(p.net_combo.items(), (std::vector<std::string>{"tcp:packets sent", ""})) << run;
+        EXPECT_EQ(p.net_combo.text(), "tcp:packets sent") << run;
+        // No record is copied: the view's one row is the table's empty
+        // one with its Delta, drawn as a bar of the empty title.
+        EXPECT_EQ(rows(p.nets_anal), (Rows{{"", "", "", "0"}})) << run;
+        EXPECT_EQ(bars(p.nets_graph), (std::vector<std::string>{": 0@"})) << run;
+    }
+}
+
 TEST(NetstatExtract, AnalysingAgainGivesWhatOneAnalysisGives) {
     NetstatForm f({"packets sent", "data packets"});
     ASSERT_TRUE(f.load(fixture("netstat/aix_three_snapshots.dat").string()));

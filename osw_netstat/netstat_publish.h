@@ -1,0 +1,54 @@
+#pragma once
+
+// The publishing half of the netstat analysis: finished counter records into
+// the rows of nets_raw, each under its metric key (the protocol header in
+// force, then the rule text), and the keys new to net_combo into its
+// entries.
+
+#include "core/hash.h"
+#include "osw_netstat/netstat_page.h"
+#include "osw_netstat/netstat_read.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavro {
+
+class NetstatPublisher {
+public:
+    // Expects nets_raw emptied, as the analysis leaves it before reading.
+    // The keys are built from `reader`'s rule texts, which it must keep
+    // while this publishes.
+    NetstatPublisher(NetstatPage& page, const NetstatReader& reader);
+
+    // Every record becomes a row of nets_raw. Progress is reported for
+    // each: a cancel stops the rows at the record it came at.
+    void publish(const NetstatBatch& batch);
+
+    // After the last batch: the table trimmed, the keys the selector does
+    // not hold yet added to it in order of first occurrence, and its first
+    // entry selected (without its change action).
+    void finish();
+
+    // The key `text` names among the rows' keys, TextPool::npos for none;
+    // after finish(), row r of nets_raw has key key_of_row()[r - 1].
+    std::uint32_t key(std::string_view text) const { return keys_.find(text); }
+    const std::vector<std::uint32_t>& key_of_row() const { return key_of_row_; }
+
+private:
+    NetstatPage& page_;
+    const std::vector<std::string>& texts_;
+    const std::uint64_t total_rows_;
+    // The distinct keys in order of first occurrence. There are at most
+    // (headers + 1) x rules of them: each is built and looked up the first
+    // time a record needs it, and found by the header's and the rule's
+    // places after that.
+    TextPool keys_;
+    std::vector<std::uint32_t> key_id_;
+    std::vector<std::uint32_t> key_of_row_;
+    std::string key_text_;
+};
+
+} // namespace kavro
