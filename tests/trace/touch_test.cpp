@@ -79,18 +79,29 @@ TEST(TraceTouch, TimeTextAfterEachOccurrence) {
 TEST(TraceTouch, ManyKeysKeepTheirRowsAndOrder) {
     TraceForm t;
     t.wait_rules({}, {"ela="}, {});
+    // Keys of a few words fill the table's growing entry chunks; every 97th
+    // is longer than a chunk of the first sizes (4 KiB, 8 KiB, ...) and
+    // every 250th longer than the largest (1 MiB), so the keys cross every
+    // kind of chunk edge.
+    const auto event = [](int k) {
+        const std::string name = "event " + std::to_string(k);
+        if (k % 250 == 0) return name + std::string(std::size_t(1) << 20, 'x');
+        if (k % 97 == 0) return name + std::string(std::size_t(k) * 50, 'y');
+        return name;
+    };
     std::vector<std::string> lines;
     for (int round = 1; round <= 3; ++round)
         for (int k = 0; k < 500; ++k)
-            lines.push_back("WAIT #" + std::to_string(k % 7) + ": nam='event " + std::to_string(k) +
+            lines.push_back("WAIT #" + std::to_string(k % 7) + ": nam='" + event(k) +
                             "' ela= " + std::to_string(round) + " tim=1");
     ASSERT_TRUE(t.analyse(lines)) << t.form.last_error();
     const Rows got = rows(t.page().touch_grid1);
     ASSERT_EQ(got.size(), 500u);
     for (int k = 0; k < 500; ++k)
-        EXPECT_EQ(got[static_cast<std::size_t>(k)],
-                  (std::vector<std::string>{
-                      "#" + std::to_string(k % 7) + ":event " + std::to_string(k), "6", "3"}));
+        EXPECT_EQ(
+            got[static_cast<std::size_t>(k)],
+            (std::vector<std::string>{"#" + std::to_string(k % 7) + ":" + event(k), "6", "3"}))
+            << k;
 }
 
 TEST(TraceTouch, NonNumberOnASecondOccurrenceEndsTheRunKeepingEarlierSums) {
