@@ -30,6 +30,25 @@ inline std::uint64_t load32(const char* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
+} // namespace detail
+
+// The n bytes at p, n below eight, as the low bytes of a word whose other
+// bytes are zero: what a memcpy of them into a zeroed word gives. Read with
+// at most two loads that stay within the n bytes (two overlapping words of
+// four, or the first, middle and last byte), so no byte past the text is
+// touched and the word is not read back from the narrow stores of a memcpy,
+// which stalls the load that follows them. Table cells of up to seven bytes
+// are kept as such a word.
+inline std::uint64_t short_text_word(const char* p, std::size_t n) {
+    if (n >= 4) return detail::load32(p) | detail::load32(p + n - 4) << (8 * (n - 4));
+    if (n == 0) return 0;
+    const auto b = [&](std::size_t i) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
+    };
+    return b(0) | b(n / 2) << (8 * (n / 2)) | b(n - 1) << (8 * (n - 1));
+}
+
+namespace detail {
 inline std::uint64_t mix64(std::uint64_t k) {
     k ^= k >> 33;
     k *= 0xff51afd7ed558ccdull;

@@ -163,12 +163,10 @@ void StringTable::store(int col, CellRec& c, std::string_view text) {
     const std::size_t n = text.size();
     if (n <= kInline) {
         // Built aside first: the text may be the cell's own.
-        std::uint64_t v = 0;
-        if (n > 0) {
-            std::memcpy(&v, text.data(), n);
-            v |= std::uint64_t(n) << 56;
-        }
-        release(c);
+        const std::uint64_t v =
+            n > 0 ? short_text_word(text.data(), n) | std::uint64_t(n) << 56 : 0;
+        // A cell whose text is in its record holds nothing to let go.
+        if (c.v & kRef) release(c);
         c.v = v;
         return;
     }

@@ -5,6 +5,7 @@
 #include "core/convert.h"
 #include "core/fast_fields.h"
 #include "core/fast_text.h"
+#include "core/hash.h"
 #include "core/line_reader.h"
 #include "core/string_table.h"
 #include "core/text.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -110,6 +112,22 @@ std::vector<std::string> plain_fields(std::string_view row) {
 }
 
 } // namespace
+
+TEST(FastText, ShortTextWordIsTheMemcpyIntoAZeroedWord) {
+    // Every length below eight, at every place in a buffer, with bytes of
+    // every value (the high ones too, which a signed char would spread).
+    std::mt19937 rng(7);
+    char buffer[32];
+    for (int round = 0; round < 2000; ++round) {
+        for (char& c : buffer) c = static_cast<char>(rng());
+        for (std::size_t n = 0; n < 8; ++n)
+            for (std::size_t at = 0; at + n <= sizeof buffer; at += 5) {
+                std::uint64_t want = 0;
+                std::memcpy(&want, buffer + at, n);
+                ASSERT_EQ(short_text_word(buffer + at, n), want) << n << " at " << at;
+            }
+    }
+}
 
 TEST(FastText, LineEndsAreTheLineReadersRules) {
     Random rnd(1);
