@@ -159,7 +159,7 @@ void ChartView::build_gantt(QChart* c) {
     anchor->attachAxis(time);
     anchor->attachAxis(rows);
     c->legend()->setVisible(false);
-    gantt_ = new GanttItem(c, anchor);
+    gantt_ = new GanttItem(c, time, rows);
     gantt_->set_bars(std::move(all));
     connect(c, &QChart::plotAreaChanged, this, [this] {
         if (gantt_) gantt_->update();

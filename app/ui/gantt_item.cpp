@@ -3,13 +3,14 @@
 #include "app/ui/chart_parts.h"
 #include "app/ui/chart_view.h"
 
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
 
 namespace kavro::ui {
 
-GanttItem::GanttItem(QChart* chart, QAbstractSeries* anchor)
-    : QGraphicsItem(chart), chart_(chart), anchor_(anchor) {
+GanttItem::GanttItem(QChart* chart, QDateTimeAxis* time, QValueAxis* rows)
+    : QGraphicsItem(chart), chart_(chart), time_(time), rows_(rows) {
     setZValue(10);
 }
 
@@ -23,12 +24,18 @@ QRectF GanttItem::boundingRect() const {
     return chart_->plotArea();
 }
 
+PlotMap GanttItem::map() const {
+    const QRectF plot = chart_->plotArea();
+    return PlotMap::fit(static_cast<double>(time_->min().toMSecsSinceEpoch()),
+                        static_cast<double>(time_->max().toMSecsSinceEpoch()), rows_->min(),
+                        rows_->max(), plot.left(), plot.top(), plot.width(), plot.height());
+}
+
 QRectF GanttItem::bar_rect(const GanttBar& b) const {
     const QRectF plot = chart_->plotArea();
-    const QPointF a = chart_->mapToPosition(
-        QPointF(static_cast<qreal>(day_fraction_ms(b.start)), b.position - 0.35), anchor_);
-    const QPointF z = chart_->mapToPosition(
-        QPointF(static_cast<qreal>(day_fraction_ms(b.end)), b.position + 0.35), anchor_);
+    const PlotMap m = map();
+    const QPointF a(m.px(static_cast<double>(day_fraction_ms(b.start))), m.py(b.position - 0.35));
+    const QPointF z(m.px(static_cast<double>(day_fraction_ms(b.end))), m.py(b.position + 0.35));
     QRectF r = QRectF(a, z).normalized();
     if (r.width() < 3) r.setWidth(3); // a process seen once still shows
     // Bars of processes still running at the last snapshot end on the

@@ -4,10 +4,12 @@
 // process, from its first to its last snapshot, with its label beside it.
 
 #include "chart/chart.h"
+#include "chart/plot_geometry.h"
 
-#include <QAbstractSeries>
 #include <QChart>
+#include <QDateTimeAxis>
 #include <QGraphicsItem>
+#include <QValueAxis>
 
 #include <vector>
 
@@ -15,8 +17,9 @@ namespace kavro::ui {
 
 class GanttItem : public QGraphicsItem {
 public:
-    // `anchor` is the (invisible) series the chart's axes are attached to.
-    GanttItem(QChart* chart, QAbstractSeries* anchor);
+    // `time` and `rows` are the chart's axes: the time of day across, one
+    // row a bar up the side.
+    GanttItem(QChart* chart, QDateTimeAxis* time, QValueAxis* rows);
     void set_bars(std::vector<GanttBar> bars);
     QRectF boundingRect() const override;
     // Where a bar is drawn, in chart coordinates.
@@ -26,8 +29,13 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
 
 private:
+    // Where the axes put times and rows in the plot as it is now (zoomed or
+    // panned too).
+    PlotMap map() const;
+
     QChart* chart_;
-    QAbstractSeries* anchor_;
+    QDateTimeAxis* time_;
+    QValueAxis* rows_;
     std::vector<GanttBar> bars_;
 };
 
