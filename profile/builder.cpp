@@ -23,7 +23,7 @@ Profile Builder::State::finish() {
     for (const SessionState& ss : sessions) {
         if (!ss.timed) continue;
         p.sessions.push_back({ss.id, ss.first, ss.last});
-        p.response_time += ss.last - ss.first;
+        p.response_time = sum(p.response_time, difference(ss.last, ss.first));
         p.first = p.first ? std::min(*p.first, ss.first) : ss.first;
         p.last = p.last ? std::max(*p.last, ss.last) : ss.last;
     }
@@ -31,11 +31,11 @@ Profile Builder::State::finish() {
 
     p.components.push_back({"CPU", cpu, cpu_calls, std::nullopt, std::nullopt});
     for (const EventState& e : events) {
-        p.wait_time += e.sums.time;
+        p.wait_time = sum(p.wait_time, e.sums.time);
         p.components.push_back(
             {e.name, e.sums.time, e.sums.count, e.sums.max, is_idle_event(e.name)});
     }
-    p.unaccounted = p.response_time - cpu - p.wait_time;
+    p.unaccounted = difference(difference(p.response_time, cpu), p.wait_time);
     p.components.push_back(
         {"unaccounted-for", p.unaccounted, std::nullopt, std::nullopt, std::nullopt});
     std::sort(p.components.begin(), p.components.end(), [](const Component& a, const Component& b) {

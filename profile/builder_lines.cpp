@@ -69,8 +69,8 @@ void Builder::State::timed(std::int64_t start, std::int64_t end) {
         ss.latest_end = end;
         return;
     }
-    if (start - ss.latest_end > kGapThreshold) {
-        gaps.push_back({session, ss.latest_end, start - ss.latest_end});
+    if (const std::int64_t gap = difference(start, ss.latest_end); gap > kGapThreshold) {
+        gaps.push_back({session, ss.latest_end, gap});
         if (gaps.size() > 4096) trim_gaps();
     }
     ss.latest_end = std::max(ss.latest_end, end);
@@ -86,13 +86,13 @@ void Builder::State::trim_gaps() {
 }
 
 void Builder::State::top_level(PendingCalls::Resolved r) {
-    cpu += r.top_cpu;
-    cpu_calls += r.top_count;
+    cpu = sum(cpu, r.top_cpu);
+    cpu_calls = sum(cpu_calls, r.top_count);
 }
 
 void Builder::State::call(const forms::CallLine& c, int kind, bool lob) {
     if (!window.contains(c.tim)) return;
-    const std::int64_t start = c.tim - c.e;
+    const std::int64_t start = difference(c.tim, c.e);
     timed(start, c.tim);
 
     // Nesting: this call claims the pending calls of greater depth.
@@ -100,7 +100,7 @@ void Builder::State::call(const forms::CallLine& c, int kind, bool lob) {
     for (auto it = pending.upper_bound(c.dep); it != pending.end();)
         top_level(it->second.resolve(start)), it = pending.erase(it);
     if (c.dep <= 0) {
-        cpu += c.c;
+        cpu = sum(cpu, c.c);
         ++cpu_calls;
     } else {
         pending[c.dep].add(c.tim, c.c);
@@ -112,20 +112,20 @@ void Builder::State::call(const forms::CallLine& c, int kind, bool lob) {
     Statement& s = statements[st].s;
     CallSums& k = s.calls[static_cast<std::size_t>(kind)];
     ++k.count;
-    k.c += c.c;
-    k.e += c.e;
-    k.p += c.p;
-    k.cr += c.cr;
-    k.cu += c.cu;
-    k.mis += c.mis;
-    k.r += c.r;
-    s.elapsed += c.e;
+    k.c = sum(k.c, c.c);
+    k.e = sum(k.e, c.e);
+    k.p = sum(k.p, c.p);
+    k.cr = sum(k.cr, c.cr);
+    k.cu = sum(k.cu, c.cu);
+    k.mis = sum(k.mis, c.mis);
+    k.r = sum(k.r, c.r);
+    s.elapsed = sum(s.elapsed, c.e);
 }
 
 void Builder::State::wait(const forms::WaitLine& w) {
     if (w.tim) {
         if (!window.contains(*w.tim)) return;
-        timed(*w.tim - w.ela, *w.tim);
+        timed(difference(*w.tim, w.ela), *w.tim);
     } else if (!window.empty()) {
         return;
     }
@@ -134,13 +134,13 @@ void Builder::State::wait(const forms::WaitLine& w) {
     e.sums.add(w.ela);
     Bucket& b = e.buckets[static_cast<std::size_t>(bucket_of(w.ela))];
     ++b.count;
-    b.time += w.ela;
+    b.time = sum(b.time, w.ela);
     if (const std::uint32_t st = cursor_statement(w.cursor); st != kNone)
         statement_waits[std::uint64_t(st) << 32 | ev].add(w.ela);
     if (w.obj && *w.obj >= 0 && *w.obj != 4294967295LL) {
         WaitSums& o = objects[{*w.obj, ev}];
         ++o.count;
-        o.time += w.ela;
+        o.time = sum(o.time, w.ela);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "profile/pending_calls.h"
+#include "profile/profile.h"
 
 namespace kavro::profile {
 
@@ -51,7 +52,7 @@ PendingCalls::Resolved PendingCalls::resolve(std::int64_t start) {
                                         static_cast<std::uint64_t>(zag(get(p))));
         const std::int64_t cpu = zag(get(p));
         if (end < start) {
-            r.top_cpu += cpu;
+            r.top_cpu = sum(r.top_cpu, cpu);
             ++r.top_count;
         }
     }

@@ -39,39 +39,39 @@ bool is_idle_event(std::string_view event) {
 }
 
 void CallSums::add(const CallSums& o) {
-    count += o.count;
-    c += o.c;
-    e += o.e;
-    p += o.p;
-    cr += o.cr;
-    cu += o.cu;
-    mis += o.mis;
-    r += o.r;
+    count = sum(count, o.count);
+    c = sum(c, o.c);
+    e = sum(e, o.e);
+    p = sum(p, o.p);
+    cr = sum(cr, o.cr);
+    cu = sum(cu, o.cu);
+    mis = sum(mis, o.mis);
+    r = sum(r, o.r);
 }
 
 std::int64_t Statement::cpu() const {
     std::int64_t n = 0;
-    for (const CallSums& k : calls) n += k.c;
+    for (const CallSums& k : calls) n = sum(n, k.c);
     return n;
 }
 std::int64_t Statement::wait_time() const {
     std::int64_t n = 0;
-    for (const EventWaits& w : waits) n += w.sums.time;
+    for (const EventWaits& w : waits) n = sum(n, w.sums.time);
     return n;
 }
 std::int64_t Statement::rows() const {
     std::int64_t n = 0;
-    for (const CallSums& k : calls) n += k.r;
+    for (const CallSums& k : calls) n = sum(n, k.r);
     return n;
 }
 std::int64_t Statement::logical_reads() const {
     std::int64_t n = 0;
-    for (const CallSums& k : calls) n += k.cr + k.cu;
+    for (const CallSums& k : calls) n = sum(n, sum(k.cr, k.cu));
     return n;
 }
 std::int64_t Statement::disk_reads() const {
     std::int64_t n = 0;
-    for (const CallSums& k : calls) n += k.p;
+    for (const CallSums& k : calls) n = sum(n, k.p);
     return n;
 }
 std::string_view Statement::first_line() const {
@@ -128,7 +128,12 @@ std::optional<std::int64_t> window_tim(std::string_view text, const Profile& who
         const double secs = std::strtod(s.c_str(), &end);
         if (end != s.c_str() + s.size() || !std::isfinite(secs) || !whole.first)
             return std::nullopt;
-        return *whole.first + static_cast<std::int64_t>(std::llround(secs * 1e6));
+        // A window past the range of times ends at its end.
+        const double us = secs * 1e6;
+        const std::int64_t offset = us >= 9.2e18    ? INT64_MAX
+                                    : us <= -9.2e18 ? INT64_MIN
+                                                    : static_cast<std::int64_t>(std::llround(us));
+        return sum(*whole.first, offset);
     }
     if (!whole.clock || !whole.clock->tim) return std::nullopt;
     const auto at = read_wall(text);
@@ -136,7 +141,7 @@ std::optional<std::int64_t> window_tim(std::string_view text, const Profile& who
     if (!at || !clock) return std::nullopt;
     const std::int64_t days = at->has_date ? at->days : clock->days;
     const std::int64_t delta = (days - clock->days) * 86400000000LL + at->micros - clock->micros;
-    return *whole.clock->tim + delta;
+    return sum(*whole.clock->tim, delta);
 }
 
 } // namespace kavro::profile

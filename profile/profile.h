@@ -23,6 +23,21 @@ class StringTable;
 
 namespace kavro::profile {
 
+// Sums and differences of the figures a trace holds. A file may hold any
+// number of 64 bits in any field, and a sum or difference that passes their
+// range stays at its end instead of wrapping round, which C++ leaves
+// undefined and which would show a huge figure as a negative one.
+inline std::int64_t sum(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+inline std::int64_t difference(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+
 enum CallKind { kParse, kExec, kFetch, kClose, kUnmap, kSortUnmap, kCallKinds };
 // "PARSE", "EXEC", "FETCH", "CLOSE", "UNMAP", "SORT UNMAP".
 const char* call_kind_name(int kind);
@@ -40,7 +55,7 @@ struct WaitSums {
     std::int64_t count = 0, time = 0, max = 0;
     void add(std::int64_t ela) {
         ++count;
-        time += ela;
+        time = sum(time, ela);
         if (ela > max) max = ela;
     }
 };

@@ -55,7 +55,7 @@ std::string wall_time(const Profile& p, std::int64_t tim) {
     if (!p.clock || !p.clock->tim) return {};
     const auto base = read_wall(p.clock->wall);
     if (!base) return {};
-    return write_wall(*base, tim - *p.clock->tim);
+    return write_wall(*base, difference(tim, *p.clock->tim));
 }
 
 std::string to_json(const Profile& p) {
@@ -145,7 +145,7 @@ void write_report(std::ostream& out, const Profile& p, const ReportOptions& o) {
         << (p.sessions.size() == 1 ? "" : "s") << ")\n";
     for (const Session& s : p.sessions)
         out << "    " << (s.id.empty() ? "(unnamed)" : s.id) << "  "
-            << format_time(s.last - s.first) << "\n";
+            << format_time(difference(s.last, s.first)) << "\n";
     out << "  statements     " << p.statements.size() << "\n";
     out << "  lines          " << p.lines << ", passed over as unreadable: " << p.ignored_lines
         << "\n";

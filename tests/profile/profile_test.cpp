@@ -323,6 +323,33 @@ TEST(Profile, NumbersAreWholeWithin64Bits) {
     }
 }
 
+// Figures at the ends of 64 bits, as a damaged or hostile file may hold:
+// every sum and difference stays at the end of the range it passes, never
+// wrapping round to the other sign.
+TEST(Profile, SumsPastSixtyFourBitsStayAtTheEndOfTheRange) {
+    const std::string max = "9223372036854775807";
+    const std::string fetch =
+        "FETCH #1:c=" + max + ",e=2,p=0,cr=" + max + ",cu=" + max + ",mis=0,r=1,dep=0,og=1,tim=5\n";
+    // The first wait starts max before 0, the second ends at max.
+    const Profile p = of_text(
+        "PARSING IN CURSOR #1 len=1 dep=0 uid=0 oct=3 lid=0 tim=1 hv=1 ad='0'\nx\nEND OF STMT\n"
+        "WAIT #1: nam='db file sequential read' ela= " +
+        max + " tim=0\nWAIT #1: nam='db file sequential read' ela= " + max + " tim=" + max + "\n" +
+        fetch + fetch);
+    EXPECT_EQ(component(p, "db file sequential read").time, INT64_MAX);
+    EXPECT_EQ(component(p, "CPU").time, INT64_MAX);
+    EXPECT_EQ(p.response_time, INT64_MAX);
+    EXPECT_EQ(p.unaccounted, -INT64_MAX); // max - max - max
+    ASSERT_EQ(p.statements.size(), 1u);
+    EXPECT_EQ(p.statements[0].logical_reads(), INT64_MAX);
+    EXPECT_EQ(p.statements[0].cpu(), INT64_MAX);
+    EXPECT_EQ(p.statements[0].wait_time(), INT64_MAX);
+    // Seconds from the start past the range: from -max back, from a trace
+    // that starts after 0 forward.
+    EXPECT_EQ(window_tim("-1e300", p), INT64_MIN);
+    EXPECT_EQ(window_tim("1e300", of("cursor_reuse.trc")), INT64_MAX);
+}
+
 // Lines of the fixtures cut, spliced and flipped at random: the builder
 // never stops, and its figures keep their identities.
 TEST(Profile, MangledLinesNeverStopItAndTheSumsStayWhole) {
