@@ -208,6 +208,12 @@ struct PageTarget {
 class ReusedForm {
 public:
     explicit ReusedForm(PageTarget target) : t_(std::move(target)) {
+        // A page inflates a compressed input to no more than a plain input
+        // may hold: a few bytes that inflate to the line reader's limit made
+        // a page's analysis of thousands of lines, a hundred times the cost
+        // of a usual input, and such inputs held the rate down.
+        memory_file();
+        set_inflate_limit(kMaxInput);
         const char* fresh = std::getenv("KAVRO_FUZZ_FRESH_FORM");
         fresh_ = fresh && *fresh && *fresh != '0';
         form_ = make();
