@@ -38,8 +38,10 @@ void StringTable::ResetTable() {
     // not once the dead bytes pass the compaction slack: a table loaded and
     // reset over and over would keep up to that much. Making the new arena
     // may fail for want of memory; the table is then as it was, and the
-    // reset still done.
-    if (arena_.used > live_bytes_) {
+    // reset still done. A load that kept no byte (a file that ends at its
+    // first byte) leaves an empty chunk that no count shows: more than one
+    // chunk is made anew too, or every such load would add one for good.
+    if (arena_.used > live_bytes_ || (arena_.store && arena_.store->chunks.size() > 1)) {
         try {
             compact();
         } catch (const std::bad_alloc&) {

@@ -260,6 +260,22 @@ TEST(StringTable, ResetAfterManyLongTextsGivesTheMemoryBack) {
     EXPECT_EQ(titled.Cell(0, 0), "A column title longer than a cell");
     EXPECT_EQ(titled.Cell(1, 0), "Another");
     EXPECT_EQ(titled.Cell(0, 1), "");
+
+    // Loads that keep no byte (a file that ends at its first byte) and the
+    // resets after them: each load's chunk goes with its reset.
+    const auto load_and_reset = [&titled] {
+        StringTable::LineLoader loader(titled);
+        const std::span<char> room = loader.space(1);
+        room[0] = '\x1a';
+        loader.commit(1);
+        loader.finish();
+        titled.ResetTable();
+    };
+    load_and_reset();
+    const std::size_t held = titled.arena_bytes();
+    for (int i = 0; i < 100; ++i) load_and_reset();
+    EXPECT_EQ(titled.arena_bytes(), held);
+    EXPECT_EQ(titled.Cell(0, 0), "A column title longer than a cell");
 }
 
 TEST(StringTable, RowsKeepTheirTextsAsTheTableGrowsFromEmpty) {
