@@ -30,6 +30,14 @@ inline std::uint64_t load32(const char* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
+inline std::uint64_t mix64(std::uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdull;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ull;
+    k ^= k >> 33;
+    return k;
+}
 } // namespace detail
 
 // The n bytes at p, n below eight, as the low bytes of a word whose other
@@ -47,17 +55,6 @@ inline std::uint64_t short_text_word(const char* p, std::size_t n) {
     };
     return b(0) | b(n / 2) << (8 * (n / 2)) | b(n - 1) << (8 * (n - 1));
 }
-
-namespace detail {
-inline std::uint64_t mix64(std::uint64_t k) {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdull;
-    k ^= k >> 33;
-    k *= 0xc4ceb9fe1a85ec53ull;
-    k ^= k >> 33;
-    return k;
-}
-} // namespace detail
 
 // A 64-bit hash of the bytes of `s`, eight at a time: the texts looked up
 // (keys of cursor and event, series titles, labels) are tens of bytes long.

@@ -38,7 +38,7 @@ std::uint32_t TouchTable::make_entry(std::string_view key) {
     const std::size_t words = (sizeof(Entry) + key.size() + kWord - 1) / kWord;
     if (keys_ == FlatIndex::npos - 1) throw std::length_error("too many keys");
     index_.reserve(keys_ + 1);
-    if (words > room_) {
+    if (words > chunk_words_ - used_) {
         // A key longer than a chunk gets a chunk of its own.
         if ((chunks_.size() + 1) >> (32 - kChunkShift)) throw std::length_error("too many keys");
         room_for_one(chunks_);
@@ -48,14 +48,13 @@ std::uint32_t TouchTable::make_entry(std::string_view key) {
         const std::size_t size = std::max(words, next_chunk_words_);
         chunks_.emplace_back(new std::uint64_t[size]);
         next_chunk_words_ = std::min(next_chunk_words_ * 2, kChunkWords);
-        room_ = size;
+        chunk_words_ = size;
         used_ = 0;
     }
     // A chunk longer than kChunkWords holds one key, at its start, so every
     // address fits in its word bits.
     const std::size_t word = used_;
     used_ += words;
-    room_ -= words;
     const auto at = static_cast<std::uint32_t>((chunks_.size() - 1) << kChunkShift | word);
     new (&entry(at)) Entry;
     return at;

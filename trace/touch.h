@@ -85,8 +85,8 @@ private:
     static constexpr std::size_t kRecent = 512;
     std::unique_ptr<Recent[]> recent_{new Recent[kRecent]};
     std::vector<std::unique_ptr<std::uint64_t[]>> chunks_;
-    std::size_t room_ = 0;               // words free at the end of the last chunk
-    std::size_t used_ = 0;               // words taken in the last chunk
+    std::size_t chunk_words_ = 0;        // the size of the last chunk
+    std::size_t used_ = 0;               // words taken in it
     std::size_t next_chunk_words_ = 512; // the size of the next chunk
     std::uint32_t keys_ = 0;
     std::vector<std::uint32_t> pending_; // entries with unwritten sums

@@ -31,9 +31,8 @@ PlotMap GanttItem::map() const {
                         rows_->max(), plot.left(), plot.top(), plot.width(), plot.height());
 }
 
-QRectF GanttItem::bar_rect(const GanttBar& b) const {
+QRectF GanttItem::bar_rect(const GanttBar& b, const PlotMap& m) const {
     const QRectF plot = chart_->plotArea();
-    const PlotMap m = map();
     const QPointF a(m.px(static_cast<double>(day_fraction_ms(b.start))), m.py(b.position - 0.35));
     const QPointF z(m.px(static_cast<double>(day_fraction_ms(b.end))), m.py(b.position + 0.35));
     QRectF r = QRectF(a, z).normalized();
@@ -46,8 +45,9 @@ QRectF GanttItem::bar_rect(const GanttBar& b) const {
 }
 
 const GanttBar* GanttItem::bar_at(QPointF chart_pos) const {
+    const PlotMap m = map();
     for (const GanttBar& b : bars_)
-        if (bar_rect(b).adjusted(-1, -1, 1, 1).contains(chart_pos)) return &b;
+        if (bar_rect(b, m).adjusted(-1, -1, 1, 1).contains(chart_pos)) return &b;
     return nullptr;
 }
 
@@ -56,9 +56,10 @@ void GanttItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     const QRectF plot = chart_->plotArea();
     painter->setClipRect(plot);
     QFontMetrics fm(painter->font());
+    const PlotMap m = map();
     for (std::size_t i = 0; i < bars_.size(); ++i) {
         const GanttBar& b = bars_[i];
-        const QRectF r = bar_rect(b);
+        const QRectF r = bar_rect(b, m);
         const QColor colour = to_qcolor(b.colour, i);
         painter->fillRect(r, colour);
         painter->setPen(colour.darker(150));

@@ -22,8 +22,8 @@ public:
     GanttItem(QChart* chart, QDateTimeAxis* time, QValueAxis* rows);
     void set_bars(std::vector<GanttBar> bars);
     QRectF boundingRect() const override;
-    // Where a bar is drawn, in chart coordinates.
-    QRectF bar_rect(const GanttBar& b) const;
+    // Where a bar is drawn, in chart coordinates, by the map of map().
+    QRectF bar_rect(const GanttBar& b, const PlotMap& m) const;
     // The bar under a point of the chart, for the hover text.
     const GanttBar* bar_at(QPointF chart_pos) const;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
