@@ -134,23 +134,24 @@ bool LineReader::fill() {
 
 bool LineReader::next(std::string_view& line) {
     for (;;) {
-        char* base = buf_.data();
         const std::size_t from = begin_ + scan_;
-        void* nl = from < end_ ? std::memchr(base + from, '\n', end_ - from) : nullptr;
+        void* nl = from < end_ ? std::memchr(buf_.data() + from, '\n', end_ - from) : nullptr;
         std::size_t stop;
         std::size_t advance;
         if (nl) {
-            stop = static_cast<std::size_t>(static_cast<char*>(nl) - base);
+            stop = static_cast<std::size_t>(static_cast<char*>(nl) - buf_.data());
             advance = stop + 1;
         } else {
             scan_ = end_ - begin_;
+            // fill() may move the buffer even when it reads nothing more,
+            // so the buffer's address is taken again below.
             if (fill()) continue;
             if (!eof_) continue;
             if (begin_ == end_) return false;
             stop = end_;
             advance = end_;
         }
-        char* first = base + begin_;
+        char* first = buf_.data() + begin_;
         const std::size_t len = drop_carriage_returns(first, stop - begin_);
         line = std::string_view(first, len);
         begin_ = advance;

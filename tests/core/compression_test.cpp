@@ -62,13 +62,13 @@ std::string text_of(std::size_t bytes) {
 TEST(CompressedFiles, ReadLikeThePlainFileWhateverTheirName) {
     TempDir dir;
     const std::string contents[] = {
-        "",
-        "a",
-        "a\nb\n",
-        "a\r\nb\r\nlast",
+        "", "a", "a\nb\n", "a\r\nb\r\nlast",
         std::string("a\nb\x1a"
                     "c\n"),
         "\n\n",
+        // A last line with no line feed that the first look at the stream
+        // already read whole, or read up to its very end.
+        std::string(kSniffBytes, 'x'), "a\n" + std::string(kSniffBytes + 100, 'y'),
         text_of(3u << 20), // several input blocks of each decoder
     };
     for (const std::string& content : contents) {
