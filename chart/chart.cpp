@@ -149,6 +149,34 @@ void Series::add_point(double x, double y, std::string_view label, Colour colour
     touch_data();
 }
 
+void Series::add_values(std::span<const double> ys, std::span<const std::uint32_t> labels) {
+    const std::size_t n = ys.size();
+    if (n == 0) return;
+    // An ordinal stands left of an earlier point only after add_point put
+    // one further right; such a series takes its points one at a time.
+    if (order_ != PointOrder::Addition && !points_.empty() &&
+        static_cast<double>(points_.size()) < points_.back().x) {
+        for (std::size_t i = 0; i < n; ++i) add_value(ys[i], chart_->label_text(labels[i]));
+        return;
+    }
+    // Every allocation first, as in add_point.
+    const bool labelled = !point_labels_.empty() || std::any_of(labels.begin(), labels.end(),
+                                                                [](auto id) { return id != 0; });
+    const bool coloured = !point_colours_.empty();
+    room_for(points_, n);
+    if (labelled) {
+        if (point_labels_.empty()) point_labels_.reserve(points_.capacity());
+        point_labels_.resize(points_.size(), 0);
+        room_for(point_labels_, n);
+    }
+    if (coloured) room_for(point_colours_, n);
+    for (std::size_t i = 0; i < n; ++i)
+        points_.push_back({static_cast<double>(points_.size()), ys[i]});
+    if (labelled) point_labels_.insert(point_labels_.end(), labels.begin(), labels.end());
+    if (coloured) point_colours_.insert(point_colours_.end(), n, kAutoColour);
+    touch_data();
+}
+
 void Series::add_gantt_bar(double start, double end, double position, std::string_view label,
                            Colour colour) {
     GanttBar b{start, end, position, std::string(label), colour};

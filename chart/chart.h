@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,11 @@ public:
     // A point whose x is its ordinal (0 for the first point).
     void add_value(double y, std::string_view label = {}, Colour colour = kAutoColour);
     void add_point(double x, double y, std::string_view label = {}, Colour colour = kAutoColour);
+    // add_value for each of `ys` in turn, the i-th with the chart's label
+    // `labels[i]` (an id from Chart::intern_label, 0 for ""): the same
+    // points, labels and capacity as those calls, written in one go, which
+    // is what a publisher that gathers a series' points wants.
+    void add_values(std::span<const double> ys, std::span<const std::uint32_t> labels);
     void add_gantt_bar(double start, double end, double position, std::string_view label,
                        Colour colour = kAutoColour);
 

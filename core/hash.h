@@ -98,6 +98,16 @@ template <class T> void room_for_one(std::vector<T>& v) {
     if (v.size() == v.capacity()) v.reserve(v.empty() ? 8 : v.size() * 2);
 }
 
+// Room for `extra` more elements of `v`: the capacity that room_for_one
+// before each of their push_backs would leave, reached in one move.
+template <class T> void room_for(std::vector<T>& v, std::size_t extra) {
+    const std::size_t want = v.size() + extra;
+    std::size_t capacity = v.capacity();
+    if (want <= capacity) return;
+    while (capacity < want) capacity = capacity == 0 ? 8 : capacity * 2;
+    v.reserve(capacity);
+}
+
 template <class T> using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
 // An open-addressing index from a hash to the ids (0, 1, 2, ...) that the

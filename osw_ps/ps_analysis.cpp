@@ -48,6 +48,7 @@ void analyse_ps(PsPage& page, const TraceRulesPage& rules) {
                                static_cast<std::uint64_t>(batch.end), total, "Anlayze OSW File");
             },
             false);
+        publisher.flush();
     } catch (...) {
         // A run stopped while reading (a rule position that is no number, a
         // cancel) leaves its rows and no process lines, as when the lines

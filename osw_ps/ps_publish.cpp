@@ -4,6 +4,12 @@
 
 namespace kavro {
 
+namespace {
+// Points gathered before they are added: a few dozen snapshots of a couple
+// of thousand processes, small enough to stay in the nearer caches.
+constexpr std::size_t kGathered = 32768;
+} // namespace
+
 PsPublisher::PsPublisher(PsPage& page) : page_(page) {}
 
 void PsPublisher::publish(const PsBatch& batch) {
@@ -19,6 +25,39 @@ void PsPublisher::publish(const PsBatch& batch) {
         waiting_.clear();
         draw(rec);
     }
+    if (pending_.size() >= kGathered) flush();
+}
+
+void PsPublisher::flush() {
+    // A counting sort by line that keeps each line's points in drawing
+    // order: a series gets exactly the points, in exactly the order, that
+    // adding them one by one would give it.
+    if (per_line_.size() < lines_.size()) per_line_.resize(lines_.size(), 0);
+    met_.clear();
+    for (const Pending& p : pending_)
+        if (per_line_[p.line]++ == 0) met_.push_back(p.line);
+    std::uint32_t start = 0;
+    for (const std::uint32_t line : met_) {
+        const std::uint32_t n = per_line_[line];
+        per_line_[line] = start; // from here on: where its next point goes
+        start += n;
+    }
+    ys_.resize(pending_.size());
+    labels_.resize(pending_.size());
+    for (const Pending& p : pending_) {
+        const std::uint32_t at = per_line_[p.line]++;
+        ys_[at] = p.y;
+        labels_[at] = p.label;
+    }
+    std::size_t from = 0;
+    for (const std::uint32_t line : met_) {
+        const std::size_t to = per_line_[line];
+        per_line_[line] = 0;
+        lines_[line].series->add_values({ys_.data() + from, to - from},
+                                        {labels_.data() + from, to - from});
+        from = to;
+    }
+    pending_.clear();
 }
 
 void PsPublisher::draw(const PsRecord& rec) {
@@ -46,19 +85,22 @@ void PsPublisher::draw(const PsRecord& rec) {
     const std::uint32_t known = pids_.size();
     const std::uint32_t id = pids_.intern_hinted(rec.pid, last_id_ + 1);
     last_id_ = id;
+    // The label is taken now, so the chart's labels come in drawing order.
+    const std::uint32_t label = page_.osw_process_chart.intern_label(rec.time_text);
+    room_for_one(pending_);
     if (id < known) {
         Line& line = lines_[id];
-        line.series->add_value(rec.cpu_value, rec.time_text);
+        pending_.push_back({id, label, rec.cpu_value});
         line.span.last = rec.time;
         if (rec.cpu_value > line.span.max_cpu) line.span.max_cpu = rec.cpu_value;
         return;
     }
     Series& s = page_.osw_process_chart.add_series(SeriesKind::Line);
     s.set_title(rec.pid);
-    s.add_value(rec.cpu_value, rec.time_text);
     s.set_right_axis();
     room_for_one(lines_);
     lines_.push_back({&s, {rec.time, rec.time, rec.cpu_value}});
+    pending_.push_back({id, label, rec.cpu_value});
 }
 
 void PsPublisher::finish() {

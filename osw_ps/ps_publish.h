@@ -23,7 +23,11 @@ public:
     // Every record becomes a row; each record that gets a point is drawn.
     void publish(const PsBatch& batch);
 
-    // After the last batch: the rows without a time at the end of the table
+    // Draws the points gathered so far; the analysis calls it after the
+    // last batch, where an error still takes every line away.
+    void flush();
+
+    // After the last batch and flush(): the rows without a time at the end of the table
     // go (the trim), and a CPU text that is no number, which ended the
     // drawing at its row while the rows went on, is reported.
     void finish();
@@ -41,6 +45,23 @@ private:
     };
     TextPool pids_;
     std::vector<Line> lines_;
+    // Points drawn but not yet in their series, in drawing order. A
+    // snapshot adds one point to each of some thousands of series, so
+    // adding them as they come meets the end of a different series each
+    // time, out of the caches; gathered for a few dozen snapshots and added
+    // a series at a time, each series' end is met once (see flush()).
+    struct Pending {
+        std::uint32_t line;  // the series, by its place in lines_
+        std::uint32_t label; // the chart's label id of its time
+        double y;
+    };
+    std::vector<Pending> pending_;
+    // Scratch of flush(), kept for the next one: the points per line, the
+    // lines met, and the gathered points sorted by line.
+    std::vector<std::uint32_t> per_line_;
+    std::vector<std::uint32_t> met_;
+    std::vector<double> ys_;
+    std::vector<std::uint32_t> labels_;
     std::vector<SnapshotClock> clocks_;
     // Records without a time: drawn when a record with a time follows them,
     // since the trim drops the rows without a time at the end of the table

@@ -139,3 +139,44 @@ TEST(Chart, ClearedSeriesLetTheirLabelsGoOnceNoPointShowsOne) {
     a.clear();
     EXPECT_EQ(c.intern_label("fresh"), 1u);
 }
+
+TEST(Chart, AddValuesGivesWhatAddingEachValueGives) {
+    // Batches of values with and without labels, onto series that start
+    // empty, with points already, with a coloured point, or with a point
+    // that add_point put right of every ordinal.
+    const std::vector<std::vector<std::string>> batches = {{},
+                                                           {"", ""},
+                                                           {"10:00", "10:00", "10:01"},
+                                                           {"", "10:02"},
+                                                           std::vector<std::string>(40, "x")};
+    for (int start = 0; start < 4; ++start) {
+        Chart one_by_one, in_one_go;
+        Series& a = one_by_one.add_series(SeriesKind::Line);
+        Series& b = in_one_go.add_series(SeriesKind::Line);
+        for (Series* s : {&a, &b}) {
+            if (start >= 1) s->add_value(1.5);
+            if (start == 2) s->add_value(2.5, "", 0x00FF00);
+            if (start == 3) s->add_point(100, 3.5, "far");
+        }
+        double y = 0;
+        for (const std::vector<std::string>& batch : batches) {
+            std::vector<double> ys;
+            std::vector<std::uint32_t> labels;
+            for (const std::string& label : batch) {
+                y += 0.25;
+                a.add_value(y, label);
+                ys.push_back(y);
+                labels.push_back(in_one_go.intern_label(label));
+            }
+            b.add_values(ys, labels);
+            ASSERT_EQ(a.point_count(), b.point_count()) << start;
+            EXPECT_EQ(a.points().capacity(), b.points().capacity()) << start;
+            for (int i = 0; i < a.point_count(); ++i) {
+                EXPECT_EQ(a.x(i), b.x(i)) << start << " " << i;
+                EXPECT_EQ(a.value(i), b.value(i)) << start << " " << i;
+                EXPECT_EQ(a.label(i), b.label(i)) << start << " " << i;
+                EXPECT_EQ(a.point_colour(i), b.point_colour(i)) << start << " " << i;
+            }
+        }
+    }
+}

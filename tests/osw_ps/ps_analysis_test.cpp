@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+
 using namespace kavro;
 using namespace kavro::testing;
 using Rows = std::vector<std::string>;
@@ -198,4 +201,40 @@ TEST(PsAnalysis, ACpuTextThatIsNoNumberStopsTheDrawing) {
         EXPECT_EQ(t.count_bars(), Rows{"before=99"}) << c.name << ": the filter did not run";
         EXPECT_EQ(t.form.ps.OSWPage.active_tab, 2) << c.name;
     }
+}
+
+// Process lines of an archive of many snapshots, with processes that come
+// and go and a CPU text that is no number near the end, read back against
+// the rows themselves: each process ID's line holds the points of its rows,
+// in row order, up to the row that stopped the drawing.
+TEST(PsAnalysis, EveryProcessLineHoldsItsRowsInOrderUpToTheStop) {
+    Rows archive;
+    std::vector<std::string> order; // process IDs by first drawn row
+    std::map<std::string, std::string> points;
+    bool stopped = false;
+    for (int snap = 0; snap < 40; ++snap) {
+        char time[16];
+        std::snprintf(time, sizeof time, "10:%02d:00", snap);
+        archive.push_back(marker(time));
+        for (int p = 0; p < 1200; ++p) {
+            if ((p + snap) % 7 == 0) continue;
+            const std::string pid = std::to_string(1000 + p);
+            const bool bad = snap == 35 && p == 500;
+            const int cpu = (p * snap) % 100;
+            archive.push_back(ps_line("oracle", pid, bad ? "n/a" : std::to_string(cpu)));
+            stopped = stopped || bad;
+            if (stopped) continue;
+            if (!points.count(pid)) order.push_back(pid);
+            points[pid] += " " + std::string(time) + "=" + std::to_string(double(cpu));
+        }
+    }
+    std::string want;
+    for (const std::string& pid : order) want += pid + "+:" + points[pid] + "\n";
+
+    PsForm t;
+    t.form.user_set("cpu_thr_value", "");
+    ASSERT_TRUE(t.load(archive));
+    EXPECT_FALSE(t.analyse());
+    EXPECT_EQ(t.error(), "'n/a' is not a valid floating point value");
+    EXPECT_EQ(chart_dump(t.form.ps.osw_process_chart), want);
 }
