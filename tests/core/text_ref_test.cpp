@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -257,18 +258,28 @@ TEST(PageMemory, BlocksGivenBackAreReusedAndZeroedOnRequest) {
 }
 
 TEST(PageMemory, ALoadedTablesChunksGoBackWhenTheLastCellPointingIntoThemGoes) {
-    const std::size_t before = page_memory::cached_bytes();
+    // Under the address sanitizer blocks are not cached, and nothing is
+    // counted.
+    std::size_t probe = std::size_t(2) << 20;
+    page_memory::give_back(page_memory::take(probe), probe);
+    if (page_memory::cached_bytes() == 0) GTEST_SKIP() << "page memory caches no block here";
+
     StringTable grid(1);
-    load_lines(grid, {std::string(1000, 'a')});
+    {
+        // A chunk of the loader's own size, which comes from the page
+        // memory; a small ask would get a heap block of its size.
+        StringTable::LineLoader loader(grid);
+        const std::string line = std::string(1000, 'a') + "\n";
+        const std::span<char> room = loader.space(0);
+        std::copy(line.begin(), line.end(), room.begin());
+        loader.commit(line.size());
+        loader.finish();
+    }
     StringTable result(1);
     result.SetSlotCellRef(0, grid.CellRef(0, 1));
     result.CommitSlot();
     grid.ResetTable();
     const std::size_t held = page_memory::cached_bytes();
     result.ResetTable();
-    // Under the address sanitizer blocks are not cached, and nothing is
-    // counted.
-    if (held != 0 || before != 0) {
-        EXPECT_GT(page_memory::cached_bytes(), held);
-    }
+    EXPECT_GT(page_memory::cached_bytes(), held);
 }
