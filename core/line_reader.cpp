@@ -13,6 +13,11 @@ namespace kavro {
 
 namespace {
 constexpr std::size_t kBlock = std::size_t(4) << 20;
+// A load reads this much at a time: the block is then looked through for
+// the end-of-file byte, for carriage returns and for its line ends while it
+// is still in the nearer caches, where a block of kBlock would be read back
+// from memory by each of those passes.
+constexpr std::size_t kReadAtOnce = std::size_t(256) << 10;
 // The first read of a stream whose length is not known (an inflated one).
 constexpr std::size_t kFirstBlock = std::size_t(64) << 10;
 
@@ -207,7 +212,7 @@ std::uint64_t LineReader::append_all(StringTable& table, std::string_view what) 
                 ? static_cast<std::size_t>(size - done) + 1
                 : 0;
         const std::span<char> room = loader.space(want);
-        const std::size_t n = read_some(room.data(), std::min(room.size(), kBlock));
+        const std::size_t n = read_some(room.data(), std::min(room.size(), kReadAtOnce));
         if (n == 0) break;
         count(loader.commit(n));
         if (loader.stopped()) break;
