@@ -5,6 +5,8 @@
 #include "core/string_table.h"
 #include "core/text.h"
 
+#include <algorithm>
+
 namespace kavro {
 
 std::size_t drop_carriage_returns(char* line, std::size_t len) {
@@ -74,41 +76,79 @@ bool KeyBytes::add(unsigned char b) {
     return true;
 }
 
-const MultiFind::Group* MultiFind::group_of(char c) const {
-    for (const Group& g : groups_)
-        if (g.byte == c) return &g;
-    return nullptr;
-}
-
 void MultiFind::add(std::string_view text, unsigned tag) {
     if (text.empty()) return;
-    std::size_t key = 0;
-    for (std::size_t i = 1; i < text.size(); ++i)
-        if (counts_[byte(text[i])] < counts_[byte(text[key])]) key = i;
-    if (groups_.size() == KeyBytes::kMax && !group_of(text[key])) {
-        // Out of keys: use a byte of the text that is a key already.
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (group_of(text[i])) {
-                key = i;
-                break;
-            }
-    }
-    all_tags_ |= tag;
-    if (!group_of(text[key])) {
-        if (!keys_.add(byte(text[key]))) {
-            // Still none: searched for on its own.
-            loose_.push_back({std::string(text), 0, tag});
-            one_ = false;
-            return;
+    texts_.emplace_back(std::string(text), tag);
+    choose_keys();
+}
+
+void MultiFind::choose_keys() {
+    groups_.clear();
+    loose_.clear();
+    group_at_.fill(0);
+    keys_ = KeyBytes();
+    all_tags_ = 0;
+    // A byte may key a text when the lines hold it at most this many times
+    // more often than the text's rarest byte: a key costs about a test per
+    // sixteen bytes of the file, each line holding its byte a compare of a
+    // few dozen instructions.
+    std::uint64_t total = 0;
+    for (const std::uint32_t c : counts_) total += c;
+    const std::uint64_t slack = total / 512;
+    const auto usable = [&](const std::string& text) {
+        std::array<bool, 256> ok{};
+        std::uint32_t rarest = counts_[byte(text[0])];
+        for (char c : text) rarest = std::min(rarest, counts_[byte(c)]);
+        for (char c : text)
+            if (counts_[byte(c)] <= rarest + slack) ok[byte(c)] = true;
+        return ok;
+    };
+    const auto file = [&](std::size_t i, char key) {
+        const auto& [text, tag] = texts_[i];
+        Group& g = groups_[group_at_[byte(key)] - 1];
+        g.texts.push_back({text, text.find(key), tag});
+        g.tags |= tag;
+    };
+    // Greedily, the byte that may key the most texts not keyed yet (the
+    // rarer of two that key as many), until every text has a key or the
+    // keys run out.
+    std::vector<bool> keyed(texts_.size(), false);
+    std::size_t left = texts_.size();
+    while (left > 0 && keys_.size() < KeyBytes::kMax) {
+        std::array<std::uint32_t, 256> keys_texts{};
+        for (std::size_t i = 0; i < texts_.size(); ++i) {
+            if (keyed[i]) continue;
+            const std::array<bool, 256> ok = usable(texts_[i].first);
+            for (std::size_t b = 0; b < 256; ++b) keys_texts[b] += ok[b] ? 1 : 0;
         }
-        groups_.push_back({text[key], {}, 0});
-        group_at_[byte(text[key])] = static_cast<std::uint8_t>(groups_.size());
-    }
-    for (Group& g : groups_)
-        if (g.byte == text[key]) {
-            g.texts.push_back({std::string(text), key, tag});
-            g.tags |= tag;
+        std::size_t best = 0;
+        for (std::size_t b = 1; b < 256; ++b)
+            if (keys_texts[b] > keys_texts[best] ||
+                (keys_texts[b] == keys_texts[best] && counts_[b] < counts_[best]))
+                best = b;
+        keys_.add(static_cast<unsigned char>(best));
+        groups_.push_back({static_cast<char>(best), {}, 0});
+        group_at_[best] = static_cast<std::uint8_t>(groups_.size());
+        for (std::size_t i = 0; i < texts_.size(); ++i) {
+            if (keyed[i] || !usable(texts_[i].first)[best]) continue;
+            file(i, static_cast<char>(best));
+            keyed[i] = true;
+            --left;
         }
+    }
+    // Out of keys: a text takes a key in use that it holds, else it is
+    // searched for on its own.
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        all_tags_ |= texts_[i].second;
+        if (keyed[i]) continue;
+        const std::string& text = texts_[i].first;
+        const auto held =
+            std::find_if(text.begin(), text.end(), [&](char c) { return group_at_[byte(c)] != 0; });
+        if (held != text.end())
+            file(i, *held);
+        else
+            loose_.push_back({text, 0, texts_[i].second});
+    }
     one_ = loose_.empty() && groups_.size() == 1 && groups_[0].texts.size() == 1;
 }
 

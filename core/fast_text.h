@@ -212,18 +212,24 @@ private:
 };
 
 // Which of a set of texts a line contains: the tags of the texts t for which
-// Pos(t, line) > 0. Each text is looked for by its key, the byte of it that
-// the file's lines hold least often. One pass over the line tests sixteen
-// bytes at a time for the keys; only where a key byte stands are the texts
-// with that key compared in place. Most lines hold no key byte, so a line
-// costs one pass rather than a substring search per text.
+// Pos(t, line) > 0. Each text is looked for by its key, a byte of it that the
+// file's lines hold seldom. One pass over the line tests sixteen bytes at a
+// time for the keys; only where a key byte stands are the texts with that
+// key compared in place. Most lines hold no key byte, so a line costs one
+// pass rather than a substring search per text.
+//
+// Each key costs a test of every block of every line, and each line that
+// holds a key byte costs a compare: texts share a key where one of their
+// bytes is nearly as rare as their rarest (the ps markers "%CPU %MEM",
+// "CPU_CORES" and "VCPUS" all hold a seldom "U"), so the set is tested for
+// as few keys as it needs.
 class MultiFind {
 public:
     explicit MultiFind(const ByteCounts& counts) : counts_(counts) {}
 
-    // An empty text occurs nowhere and is not added. Past eight different
-    // key bytes a text takes a key already in use that it holds, or else is
-    // searched for on its own.
+    // An empty text occurs nowhere and is not added. The keys of all the
+    // texts are chosen anew. Past eight different key bytes a text takes a
+    // key already in use that it holds, or else is searched for on its own.
     void add(std::string_view text, unsigned tag);
 
     unsigned found_in(std::string_view line) const {
@@ -248,8 +254,10 @@ private:
 
     static constexpr std::size_t kByteSearchKeys = 3;
 
+    // Chooses the keys of texts_ (see add()).
+    void choose_keys();
+
     static unsigned char byte(char c) { return static_cast<unsigned char>(c); }
-    const Group* group_of(char c) const;
 
     // The set of one text, the common case of a snapshot marker: its key
     // byte looked for only where the text could stand around it.
@@ -352,6 +360,7 @@ private:
     }
 
     ByteCounts counts_;
+    std::vector<std::pair<std::string, unsigned>> texts_; // every text added, with its tag
     std::vector<Group> groups_;
     std::array<std::uint8_t, 256> group_at_{}; // by key byte: its group's index + 1
     bool one_ = false;                         // one text in all, groups_[0].texts[0]

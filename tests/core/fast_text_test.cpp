@@ -257,6 +257,10 @@ TEST(FastText, SearchesAnswerWhatPosAnswers) {
         counts[static_cast<unsigned char>(c)] = static_cast<std::uint32_t>(rnd.below(100));
     MultiFind find(counts);
     for (std::size_t i = 0; i < texts.size(); ++i) find.add(texts[i], 1u << (i % 7));
+    // Every byte as rare as any other: the texts share as few keys as
+    // they can.
+    MultiFind shared(ByteCounts{});
+    for (std::size_t i = 0; i < texts.size(); ++i) shared.add(texts[i], 1u << (i % 7));
     // Few texts, as the readers of mpstat and netstat have them.
     MultiFind markers(counts);
     markers.add("zzz", 1);
@@ -283,6 +287,7 @@ TEST(FastText, SearchesAnswerWhatPosAnswers) {
         for (std::size_t i = 0; i < texts.size(); ++i)
             if (Contains(line, texts[i])) want |= 1u << (i % 7);
         ASSERT_EQ(find.found_in(line), want) << '"' << line << '"';
+        ASSERT_EQ(shared.found_in(line), want) << '"' << line << '"';
         const unsigned want_markers = (Contains(line, "zzz") ? 1u : 0u) |
                                       (Contains(line, " U ") || Contains(line, "ALL ") ? 2u : 0u);
         ASSERT_EQ(markers.found_in(line), want_markers) << '"' << line << '"';
