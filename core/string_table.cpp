@@ -172,7 +172,9 @@ void StringTable::store(int col, CellRec& c, std::string_view text) {
     }
     if (n <= kMaxShared && shared_column(col)) {
         if (!shared_) shared_ = std::make_unique<SharedTexts>();
-        const std::uint32_t id = shared_->intern(text);
+        std::uint32_t& last = shared_last_[static_cast<std::size_t>(col)];
+        const std::uint32_t id = shared_->intern(text, last);
+        last = id;
         // Counted before the old text is let go, so that letting go of the
         // column's last shared text does not empty the pool just used.
         ++shared_refs_;

@@ -279,6 +279,8 @@ private:
     std::vector<LongText> longs_;
     std::size_t live_bytes_ = 0; // bytes of the arena that cells show
     std::vector<char> shared_cols_;
+    // By column: the shared text written last, tried first on the next write.
+    std::vector<std::uint32_t> shared_last_;
     std::unique_ptr<SharedTexts> shared_;
     std::size_t shared_refs_ = 0; // cells that show a shared text
     // The storage of another table that foreign cells point into, held for

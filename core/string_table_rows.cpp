@@ -91,6 +91,7 @@ void StringTable::intern_column(int col) {
     if (col < 0 || col >= cols_) return;
     shared_cols_.resize(static_cast<std::size_t>(cols_), 0);
     shared_cols_[static_cast<std::size_t>(col)] = 1;
+    shared_last_.resize(static_cast<std::size_t>(cols_), TextPool::npos);
 }
 
 void CopyRow(const StringTable& source, int source_row, StringTable& target, int target_row) {

@@ -103,7 +103,10 @@ public:
 // pool's index.
 class SharedTexts {
 public:
-    std::uint32_t intern(std::string_view text) {
+    // `hint` is an id that may name the text (a column's last one, as a
+    // column repeats its text row after row), npos or stale for none.
+    std::uint32_t intern(std::string_view text, std::uint32_t hint = TextPool::npos) {
+        if (hint < pool_.size() && pool_.text(hint) == text) return hint;
         if (last_ != TextPool::npos && pool_.text(last_) == text) return last_;
         const std::uint64_t hash = hash_text(text);
         Recent& recent = recent_[hash & (kRecent - 1)];
