@@ -159,7 +159,7 @@ char* StringTable::Arena::allocate(std::size_t n, std::uint32_t& chunk, std::siz
     return ch.data + off;
 }
 
-void StringTable::store(int col, CellRec& c, std::string_view text) {
+void StringTable::store(int col, CellRec& c, std::string_view text, std::uint32_t* hint) {
     const std::size_t n = text.size();
     if (n <= kInline) {
         // Built aside first: the text may be the cell's own.
@@ -173,8 +173,10 @@ void StringTable::store(int col, CellRec& c, std::string_view text) {
     if (n <= kMaxShared && shared_column(col)) {
         if (!shared_) shared_ = std::make_unique<SharedTexts>();
         std::uint32_t& last = shared_last_[static_cast<std::size_t>(col)];
-        const std::uint32_t id = shared_->intern(text, last);
+        const std::uint32_t id =
+            hint && shared_->holds(*hint, text) ? *hint : shared_->intern(text, last);
         last = id;
+        if (hint) *hint = id;
         // Counted before the old text is let go, so that letting go of the
         // column's last shared text does not empty the pool just used.
         ++shared_refs_;
@@ -371,6 +373,13 @@ void StringTable::SetCellRef(int col, int row, const TextRef& text) {
 
 void StringTable::SetSlotCell(int col, std::string_view text) {
     SetCell(col, rows_ - 1, text);
+}
+
+void StringTable::SetSlotCell(int col, std::string_view text, std::uint32_t& hint) {
+    const int row = rows_ - 1;
+    if (col < 0 || col >= cols_ || row < 0) return;
+    ++revision_;
+    store(col, rec(col, row), text, &hint);
 }
 
 void StringTable::SetSlotCellRef(int col, const TextRef& text) {

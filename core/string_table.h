@@ -112,6 +112,14 @@ public:
     void SetCellRef(int col, int row, const TextRef& text);
 
     void SetSlotCell(int col, std::string_view text);
+    // SetSlotCell of a text the caller writes again and again (one of a few
+    // dozen keys, in any order): `hint`, kept by the caller for that text and
+    // started at kNoHint, remembers where a shared column (intern_column)
+    // keeps it, so the next write finds it without hashing. A hint that has
+    // gone stale (the table was emptied, another text was written with it)
+    // is only slower: the text decides, never the hint.
+    static constexpr std::uint32_t kNoHint = 0xFFFFFFFFu;
+    void SetSlotCell(int col, std::string_view text, std::uint32_t& hint);
     void SetSlotCellRef(int col, const TextRef& text);
     void CommitSlot();
     // SetSlotCell for column 0, 1, ... in order, then CommitSlot.
@@ -261,7 +269,7 @@ private:
     Block small_block(int rows) const;
     Block full_block() const;
     void release(CellRec& c);
-    void store(int col, CellRec& c, std::string_view text);
+    void store(int col, CellRec& c, std::string_view text, std::uint32_t* hint = nullptr);
     void store(int col, CellRec& c, const TextRef& text);
     static CellRec reference(std::vector<LongText>& longs, std::uint32_t chunk, std::size_t off,
                              std::size_t len);

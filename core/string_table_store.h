@@ -105,8 +105,12 @@ class SharedTexts {
 public:
     // `hint` is an id that may name the text (a column's last one, as a
     // column repeats its text row after row), npos or stale for none.
+    // Whether `id` names `text`; false for an id the pool does not hold.
+    bool holds(std::uint32_t id, std::string_view text) const {
+        return id < pool_.size() && pool_.text(id) == text;
+    }
     std::uint32_t intern(std::string_view text, std::uint32_t hint = TextPool::npos) {
-        if (hint < pool_.size() && pool_.text(hint) == text) return hint;
+        if (holds(hint, text)) return hint;
         if (last_ != TextPool::npos && pool_.text(last_) == text) return last_;
         const std::uint64_t hash = hash_text(text);
         Recent& recent = recent_[hash & (kRecent - 1)];

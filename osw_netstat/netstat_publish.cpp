@@ -33,11 +33,12 @@ void NetstatPublisher::publish(const NetstatBatch& batch) {
                                              : kNetstatProtocolHeaders[rec.header - 1]);
             key_text_.append(texts_[rec.rule]);
             id = keys_.intern(key_text_);
+            key_hint_.resize(keys_.size(), StringTable::kNoHint);
         }
         room_for_one(key_of_row_);
         raw.SetSlotCell(nets_raw_col::Time, rec.label);
         raw.SetSlotCell(nets_raw_col::Total, rec.number);
-        raw.SetSlotCell(nets_raw_col::Metric, keys_.text(id));
+        raw.SetSlotCell(nets_raw_col::Metric, keys_.text(id), key_hint_[id]);
         raw.CommitSlot();
         key_of_row_.push_back(id);
     }

@@ -47,6 +47,8 @@ private:
     // places after that.
     TextPool keys_;
     std::vector<std::uint32_t> key_id_;
+    // By key: where nets_raw keeps its text (SetSlotCell's hint).
+    std::vector<std::uint32_t> key_hint_;
     std::vector<std::uint32_t> key_of_row_;
     std::string key_text_;
 };

@@ -240,6 +240,38 @@ TEST(StringTable, ASharedColumnShowsWhatWasWrittenAndKeepsEachTextOnce) {
     EXPECT_EQ(shared.Cell(0, 3), "");
 }
 
+// Hinted writes read back their own text whatever the hint says: a fresh
+// one, one that names another text, one from before the table was emptied,
+// and on a column that is not shared.
+TEST(StringTable, AHintedWriteShowsItsTextWhateverTheHint) {
+    const std::vector<std::string> keys = {"Tcp:active connection openings",
+                                           "Ip:total packets received", "Udp:packet receive errors",
+                                           "short"};
+    for (const bool share : {true, false}) {
+        StringTable t(2);
+        if (share) t.intern_column(1);
+        std::vector<std::uint32_t> hints(keys.size(), StringTable::kNoHint);
+        std::uint32_t wrong = StringTable::kNoHint;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 400; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i * 7 + i / 5) % keys.size();
+                t.SetSlotCell(0, std::to_string(i));
+                // Every fifth write shares one hint between all the keys.
+                t.SetSlotCell(1, keys[k], i % 5 == 0 ? wrong : hints[k]);
+                t.CommitSlot();
+            }
+            for (int r = 1; r <= 400; ++r) {
+                const int i = r - 1;
+                const std::size_t k = static_cast<std::size_t>(i * 7 + i / 5) % keys.size();
+                ASSERT_EQ(t.Cell(1, r), keys[k]) << share << " " << round << " " << r;
+                ASSERT_EQ(t.Cell(0, r), std::to_string(i));
+            }
+            // The hints outlive the texts they named.
+            t.ResetTable();
+        }
+    }
+}
+
 TEST(StringTable, ResetAfterManyLongTextsGivesTheMemoryBack) {
     StringTable t(1);
     for (int i = 0; i < 50000; ++i) t.AppendRow({std::string(100, 'a') + std::to_string(i)});
