@@ -5,9 +5,10 @@
 namespace kavro {
 
 namespace {
-// Points gathered before they are added: a few dozen snapshots of a couple
-// of thousand processes, small enough to stay in the nearer caches.
-constexpr std::size_t kGathered = 32768;
+// Points gathered before they are added: some sixty snapshots of a couple
+// of thousand processes. The more points a series gets at once, the fewer
+// times its end is fetched; the gathered points are read in order.
+constexpr std::size_t kGathered = 131072;
 } // namespace
 
 PsPublisher::PsPublisher(PsPage& page) : page_(page) {}

@@ -48,7 +48,7 @@ private:
     // Points drawn but not yet in their series, in drawing order. A
     // snapshot adds one point to each of some thousands of series, so
     // adding them as they come meets the end of a different series each
-    // time, out of the caches; gathered for a few dozen snapshots and added
+    // time, out of the caches; gathered for some sixty snapshots and added
     // a series at a time, each series' end is met once (see flush()).
     struct Pending {
         std::uint32_t line;  // the series, by its place in lines_

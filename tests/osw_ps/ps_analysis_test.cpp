@@ -212,14 +212,16 @@ TEST(PsAnalysis, EveryProcessLineHoldsItsRowsInOrderUpToTheStop) {
     std::vector<std::string> order; // process IDs by first drawn row
     std::map<std::string, std::string> points;
     bool stopped = false;
-    for (int snap = 0; snap < 40; ++snap) {
+    // More rows than the analysis gathers before drawing them, the stop
+    // after the first gathering.
+    for (int snap = 0; snap < 140; ++snap) {
         char time[16];
-        std::snprintf(time, sizeof time, "10:%02d:00", snap);
+        std::snprintf(time, sizeof time, "%02d:%02d:00", 10 + snap / 60, snap % 60);
         archive.push_back(marker(time));
         for (int p = 0; p < 1200; ++p) {
             if ((p + snap) % 7 == 0) continue;
             const std::string pid = std::to_string(1000 + p);
-            const bool bad = snap == 35 && p == 500;
+            const bool bad = snap == 130 && p == 501;
             const int cpu = (p * snap) % 100;
             archive.push_back(ps_line("oracle", pid, bad ? "n/a" : std::to_string(cpu)));
             stopped = stopped || bad;
