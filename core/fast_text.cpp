@@ -79,7 +79,7 @@ bool KeyBytes::add(unsigned char b) {
 void MultiFind::add(std::string_view text, unsigned tag) {
     if (text.empty()) return;
     texts_.emplace_back(std::string(text), tag);
-    choose_keys();
+    keyed_ = false;
 }
 
 void MultiFind::choose_keys() {
@@ -95,14 +95,16 @@ void MultiFind::choose_keys() {
     std::uint64_t total = 0;
     for (const std::uint32_t c : counts_) total += c;
     const std::uint64_t slack = total / 512;
-    const auto usable = [&](const std::string& text) {
-        std::array<bool, 256> ok{};
+    // By text: the bytes that may key it, each once.
+    std::vector<std::string> usable(texts_.size());
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        const std::string& text = texts_[i].first;
         std::uint32_t rarest = counts_[byte(text[0])];
         for (char c : text) rarest = std::min(rarest, counts_[byte(c)]);
         for (char c : text)
-            if (counts_[byte(c)] <= rarest + slack) ok[byte(c)] = true;
-        return ok;
-    };
+            if (counts_[byte(c)] <= rarest + slack && usable[i].find(c) == std::string::npos)
+                usable[i] += c;
+    }
     const auto file = [&](std::size_t i, char key) {
         const auto& [text, tag] = texts_[i];
         Group& g = groups_[group_at_[byte(key)] - 1];
@@ -116,11 +118,9 @@ void MultiFind::choose_keys() {
     std::size_t left = texts_.size();
     while (left > 0 && keys_.size() < KeyBytes::kMax) {
         std::array<std::uint32_t, 256> keys_texts{};
-        for (std::size_t i = 0; i < texts_.size(); ++i) {
-            if (keyed[i]) continue;
-            const std::array<bool, 256> ok = usable(texts_[i].first);
-            for (std::size_t b = 0; b < 256; ++b) keys_texts[b] += ok[b] ? 1 : 0;
-        }
+        for (std::size_t i = 0; i < texts_.size(); ++i)
+            if (!keyed[i])
+                for (char c : usable[i]) ++keys_texts[byte(c)];
         std::size_t best = 0;
         for (std::size_t b = 1; b < 256; ++b)
             if (keys_texts[b] > keys_texts[best] ||
@@ -130,7 +130,7 @@ void MultiFind::choose_keys() {
         groups_.push_back({static_cast<char>(best), {}, 0});
         group_at_[best] = static_cast<std::uint8_t>(groups_.size());
         for (std::size_t i = 0; i < texts_.size(); ++i) {
-            if (keyed[i] || !usable(texts_[i].first)[best]) continue;
+            if (keyed[i] || usable[i].find(static_cast<char>(best)) == std::string::npos) continue;
             file(i, static_cast<char>(best));
             keyed[i] = true;
             --left;
@@ -150,6 +150,7 @@ void MultiFind::choose_keys() {
             loose_.push_back({text, 0, texts_[i].second});
     }
     one_ = loose_.empty() && groups_.size() == 1 && groups_[0].texts.size() == 1;
+    keyed_ = true;
 }
 
 PrefixList::PrefixList(const std::vector<std::string>& texts) {

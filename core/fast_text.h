@@ -228,11 +228,14 @@ public:
     explicit MultiFind(const ByteCounts& counts) : counts_(counts) {}
 
     // An empty text occurs nowhere and is not added. The keys of all the
-    // texts are chosen anew. Past eight different key bytes a text takes a
-    // key already in use that it holds, or else is searched for on its own.
+    // texts are chosen together at the first search after an add, so adding
+    // n texts costs n, not n times n. Past eight different key bytes a text
+    // takes a key already in use that it holds, or else is searched for on
+    // its own.
     void add(std::string_view text, unsigned tag);
 
-    unsigned found_in(std::string_view line) const {
+    unsigned found_in(std::string_view line) {
+        if (!keyed_) choose_keys();
         // A key or two are found fastest by the library's byte search, one
         // pass for each; more are tested together, a block at a time.
         if (one_) return found_one(line);
@@ -364,6 +367,7 @@ private:
     std::vector<Group> groups_;
     std::array<std::uint8_t, 256> group_at_{}; // by key byte: its group's index + 1
     bool one_ = false;                         // one text in all, groups_[0].texts[0]
+    bool keyed_ = true;                        // the keys are those of every text added
     std::vector<Keyed> loose_;
     KeyBytes keys_;
     unsigned all_tags_ = 0;

@@ -264,6 +264,9 @@ TEST(FastText, SearchesAnswerWhatPosAnswers) {
     // Few texts, as the readers of mpstat and netstat have them.
     MultiFind markers(counts);
     markers.add("zzz", 1);
+    // A search between the adds: the keys are chosen again for the texts
+    // added after it.
+    ASSERT_EQ(markers.found_in("zzz U "), 1u);
     markers.add(" U ", 2);
     markers.add("ALL ", 2);
     // Each text alone, as a snapshot indicator is, searched for by its key
