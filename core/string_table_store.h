@@ -95,35 +95,33 @@ public:
     std::vector<Chunk> chunks;
 };
 
-// The texts of a table's shared columns, each kept once. The text written
-// last is compared first, without a hash (an archive's snapshot time comes
-// on each of its rows); the ids of the texts written before it are
-// remembered by their hash: a result column writes the few texts of one
-// cursor again and again, and a text found there costs no miss in the
-// pool's index.
+// The texts of a table's shared columns, each kept once. The caller names
+// the text it expects (the one its column wrote last: an archive's snapshot
+// time comes on each of its rows), which is compared first, without a hash;
+// the ids of the texts written before are remembered by their hash: a result
+// column writes the few texts of one cursor again and again, and a text
+// found there costs no miss in the pool's index.
 class SharedTexts {
 public:
-    // `hint` is an id that may name the text (a column's last one, as a
-    // column repeats its text row after row), npos or stale for none.
     // Whether `id` names `text`; false for an id the pool does not hold.
     bool holds(std::uint32_t id, std::string_view text) const {
         return id < pool_.size() && pool_.text(id) == text;
     }
-    std::uint32_t intern(std::string_view text, std::uint32_t hint = TextPool::npos) {
-        if (holds(hint, text)) return hint;
-        if (last_ != TextPool::npos && pool_.text(last_) == text) return last_;
+    // The id of `text`, added when new; `expected` may name it, or be npos
+    // or stale.
+    std::uint32_t intern(std::string_view text, std::uint32_t expected) {
+        if (holds(expected, text)) return expected;
         const std::uint64_t hash = hash_text(text);
         Recent& recent = recent_[hash & (kRecent - 1)];
         if (recent.hash == hash && recent.id != TextPool::npos && pool_.text(recent.id) == text)
-            return last_ = recent.id;
+            return recent.id;
         const std::uint32_t id = pool_.intern(text, hash);
         recent = {hash, id};
-        return last_ = id;
+        return id;
     }
     std::string_view text(std::uint32_t id) const { return pool_.text(id); }
     void clear() {
         pool_.clear();
-        last_ = TextPool::npos;
         std::fill(std::begin(recent_), std::end(recent_), Recent{});
     }
     std::size_t bytes() const { return pool_.bytes() + sizeof recent_; }
@@ -135,7 +133,6 @@ private:
     };
     static constexpr std::size_t kRecent = 256;
     TextPool pool_;
-    std::uint32_t last_ = TextPool::npos;
     Recent recent_[kRecent];
 };
 
