@@ -18,8 +18,13 @@ void wait_series_title(const StringTable& trace_detail, int row, std::string& ti
 }
 
 int data_rows_end(const StringTable& table) {
-    if (table.RowCount() == 2 && table.Cell(0, 1).empty()) return 1;
-    return table.RowCount();
+    // The rows TrimTable would keep: it drops the trailing rows whose first
+    // cell is empty (the append slot among them), except from a table of two.
+    int rows = table.RowCount();
+    if (rows != 2)
+        while (rows > 1 && table.Cell(0, rows - 1).empty()) --rows;
+    if (rows == 2 && table.Cell(0, 1).empty()) return 1;
+    return rows;
 }
 
 namespace {
@@ -220,20 +225,27 @@ void copy_plan_table(TracePage& page) {
 
 } // namespace
 
-void publish_trace(TracePage& page) {
-    page.trace_detail.TrimTable();
-    page.trace_detail2.TrimTable();
-    page.touch_grid1.TrimTable();
-    page.touch_grid2.TrimTable();
-    page.execplan_grid.TrimTable();
-    const auto rows = [](const StringTable& t) {
-        return static_cast<std::uint64_t>(data_rows_end(t) - 1);
-    };
+namespace {
+std::uint64_t data_rows(const StringTable& t) {
+    return static_cast<std::uint64_t>(data_rows_end(t) - 1);
+}
+} // namespace
+
+void publish_timeline(TracePage& page) {
     PublishProgress progress;
-    progress.total = 2 * (rows(page.trace_detail) + rows(page.trace_detail2)) +
-                     rows(page.touch_grid1) + rows(page.touch_grid2);
+    progress.total = 2 * (data_rows(page.trace_detail) + data_rows(page.trace_detail2));
     const RowSeries series = create_timeline_series(page, progress);
     add_timeline_points(page, series, progress);
+}
+
+void unpublish_timeline(TracePage& page) {
+    page.trace_graph.remove_all_series();
+    page.dispbox.clear();
+}
+
+void publish_touch_and_plan(TracePage& page) {
+    PublishProgress progress;
+    progress.total = data_rows(page.touch_grid1) + data_rows(page.touch_grid2);
     fill_pies(page.touch_grid1, page.touch_graph1, page.touch_graph2, progress);
     fill_pies(page.touch_grid2, page.touch_graph3, page.touch_graph4, progress);
     fill_cursor_list(page);
@@ -241,6 +253,11 @@ void publish_trace(TracePage& page) {
     copy_plan_table(page);
     page.execplan_graph.repaint();
     page.Page_SQL_Hist.active_tab = page.Page_SQL_Hist.tab_index("TabSheet3");
+}
+
+void publish_trace(TracePage& page) {
+    publish_timeline(page);
+    publish_touch_and_plan(page);
 }
 
 } // namespace kavro

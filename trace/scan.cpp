@@ -155,6 +155,16 @@ template <typename Scan> void with_touch_tables(TracePage& page, Scan&& scan) {
     touch_grid2.flush();
 }
 
+std::array<StringTable*, 5> result_tables(TracePage& page) {
+    return {&page.trace_detail, &page.trace_detail2, &page.touch_grid1, &page.touch_grid2,
+            &page.execplan_grid};
+}
+
+// Every line done: the append slots go.
+void trim_results(TracePage& page) {
+    for (StringTable* t : result_tables(page)) t->TrimTable();
+}
+
 // The single pass: every analysis, every line.
 void scan_all(TracePage& page, const ScanRules& rules) {
     with_touch_tables(page, [&](TouchTable& touch_grid1, TouchTable& touch_grid2) {
@@ -162,7 +172,30 @@ void scan_all(TracePage& page, const ScanRules& rules) {
         scan_lines(page, rules, kAll, 1, page.trace_grid.RowCount(), &touch_grid1, &touch_grid2,
                    buffer, true);
     });
+    trim_results(page);
 }
+
+// Passes the reports of `run` on to the window's progress dialog and notes
+// whether the user cancelled there, which ends a split scan at once where any
+// other error of `run` waits for the touch counts.
+class CancelWatch final : public ProgressSink {
+public:
+    CancelWatch() : inner_(detail::progress_sink), scope_(this) {}
+    void progress(std::uint64_t done, std::uint64_t total, std::string_view what) override {
+        if (inner_ == nullptr) return;
+        try {
+            inner_->progress(done, total, what);
+        } catch (...) {
+            cancelled = true;
+            throw;
+        }
+    }
+    bool cancelled = false;
+
+private:
+    ProgressSink* inner_;
+    ProgressScope scope_;
+};
 
 // The touch group of a split scan, on its own thread.
 void scan_touch_part(TracePage& page, const ScanRules& rules, SplitState& split) {
@@ -234,11 +267,6 @@ bool empty_open(const StringTable& t) {
     return true;
 }
 
-std::array<StringTable*, 5> result_tables(TracePage& page) {
-    return {&page.trace_detail, &page.trace_detail2, &page.touch_grid1, &page.touch_grid2,
-            &page.execplan_grid};
-}
-
 // Back to the rows it held: the rows after them dropped, the slot emptied.
 void cut_back(StringTable& t, int rows) {
     t.SetRowCount(rows);
@@ -257,7 +285,7 @@ bool split_pays(const TracePage& page) {
 
 // The split scan; false when no second thread could be had, leaving the
 // tables untouched.
-bool scan_split(TracePage& page, const ScanRules& rules) {
+bool scan_split(TracePage& page, const ScanRules& rules, const AfterGeneral& after) {
     SplitState split;
     std::exception_ptr touch_error;
     std::thread touch;
@@ -273,10 +301,31 @@ bool scan_split(TracePage& page, const ScanRules& rules) {
     } catch (const std::system_error&) {
         return false;
     }
-    std::exception_ptr general_error, cancel;
+    std::exception_ptr general_error, cancel, after_error;
+    bool after_ran = false;
     const int rows = page.trace_grid.RowCount();
+    // The touch group stops at the end of the block it is in, and the
+    // general group's tables go back to what they held there.
+    const auto stop_touch_soon = [&] {
+        split.touch_stop.store(split.touch_line.load(std::memory_order_acquire) + kSplitBlock,
+                               std::memory_order_release);
+    };
     try {
         scan_general_part(page, rules, split, cancel);
+        if (!cancel && after.run) {
+            after_ran = true;
+            CancelWatch watch;
+            try {
+                after.run();
+            } catch (...) {
+                if (watch.cancelled) {
+                    cancel = std::current_exception();
+                    stop_touch_soon();
+                } else {
+                    after_error = std::current_exception();
+                }
+            }
+        }
         // The window's thread keeps reporting while the touch group ends, so
         // the progress dialog stays alive and can still cancel.
         while (!cancel && !split.touch_done.load(std::memory_order_acquire)) {
@@ -285,12 +334,8 @@ bool scan_split(TracePage& page, const ScanRules& rules) {
                     static_cast<std::uint64_t>(split.touch_line.load(std::memory_order_acquire)),
                     static_cast<std::uint64_t>(rows), kProgressText);
             } catch (...) {
-                // The touch group stops at the end of a block, and the
-                // general group's tables go back to what they held there.
                 cancel = std::current_exception();
-                split.touch_stop.store(split.touch_line.load(std::memory_order_acquire) +
-                                           kSplitBlock,
-                                       std::memory_order_release);
+                stop_touch_soon();
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -303,8 +348,10 @@ bool scan_split(TracePage& page, const ScanRules& rules) {
         // Where the single pass ends in an error, each table holds what was
         // written before that line, which two groups that ran on their own
         // cannot tell; the single pass itself says it.
+        if (after_ran && after.undo) after.undo();
         for (StringTable* t : result_tables(page)) t->ResetTable();
         scan_all(page, rules);
+        if (after.run) after.run();
         return true;
     }
     if (cancel) {
@@ -312,27 +359,35 @@ bool scan_split(TracePage& page, const ScanRules& rules) {
         // cancelled there.
         const int stop = split.touch_line.load(std::memory_order_acquire);
         if (split.general_line.load(std::memory_order_acquire) == rows && stop < rows) {
-            // stop is 1 + k blocks: the general group goes back to block k.
+            // stop is 1 + k blocks: the general group goes back to block k,
+            // and what was built from its complete tables goes.
+            if (after_ran && after.undo) after.undo();
             const auto k = static_cast<std::size_t>((stop - 1) / kSplitBlock);
             const std::array<int, 3> held =
                 k == 0 ? std::array<int, 3>{2, 2, 2} : split.general_rows[k - 1];
             cut_back(page.trace_detail, held[0]);
             cut_back(page.trace_detail2, held[1]);
             cut_back(page.execplan_grid, held[2]);
+        } else if (stop >= rows) {
+            // Every line was done: a cancel in what came after them.
+            trim_results(page);
         }
         std::rethrow_exception(cancel);
     }
+    trim_results(page);
+    if (after_error) std::rethrow_exception(after_error);
     return true;
 }
 
 } // namespace
 
-void scan_trace(TracePage& page, const ScanRules& rules, ScanMode mode) {
+void scan_trace(TracePage& page, const ScanRules& rules, ScanMode mode, const AfterGeneral& after) {
     bool split = mode == ScanMode::Split || (mode == ScanMode::Auto && split_pays(page));
     if (split)
         for (StringTable* t : result_tables(page)) split = split && empty_open(*t);
-    if (split && scan_split(page, rules)) return;
+    if (split && scan_split(page, rules, after)) return;
     scan_all(page, rules);
+    if (after.run) after.run();
 }
 
 } // namespace kavro

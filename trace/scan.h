@@ -7,6 +7,7 @@
 #include "config/rules_page.h"
 #include "trace/trace_page.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,25 @@ ScanRules read_scan_rules(const TraceRulesPage& rules);
 // the environment keeps it to the single pass, for measuring).
 enum class ScanMode { Auto, SinglePass, Split };
 
+// Work that needs only the general statistics (trace_detail, trace_detail2
+// and execplan_grid as the scan leaves them), done as soon as they are
+// complete: in a split scan on the calling thread while the touch counts are
+// still being summed, in the single pass after the scan. Either way the
+// tables, what `run` builds and the error come out as "scan, then run":
+// when the scan then ends in an error or a cancel of its own, `undo` takes
+// back what `run` did; an error of `run` ends the scan once the touch
+// counts are complete, a cancel in `run` sooner, as any cancel does.
+struct AfterGeneral {
+    std::function<void()> run;
+    std::function<void()> undo;
+};
+
 // Appends to trace_detail, trace_detail2, touch_grid1, touch_grid2 and
-// execplan_grid, which it expects open (as Clear All leaves them). A
-// conversion error ends the scan at its line; every row and sum written
-// before it stays in the tables.
-void scan_trace(TracePage& page, const ScanRules& rules, ScanMode mode = ScanMode::Auto);
+// execplan_grid, which it expects open (as Clear All leaves them), and
+// trims them (TrimTable) when every line is done. A conversion error ends
+// the scan at its line; every row and sum written before it stays in the
+// tables, which stay open.
+void scan_trace(TracePage& page, const ScanRules& rules, ScanMode mode = ScanMode::Auto,
+                const AfterGeneral& after = {});
 
 } // namespace kavro

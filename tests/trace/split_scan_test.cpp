@@ -1,8 +1,11 @@
 // The split scan (the general statistics and the touch counts on two
-// threads) against the single pass: the same tables, the same error, and a
-// cancel that leaves every table at one line.
+// threads, the timeline built while the touch counts go on) against the
+// single pass: the same tables, timeline and error, and a cancel that leaves
+// every table at one line.
+#include "core/convert.h"
 #include "core/error.h"
 #include "trace/load.h"
+#include "trace/publish.h"
 #include "trace/scan.h"
 #include "trace_form.h"
 
@@ -19,31 +22,58 @@ std::vector<Rows> result_rows(TracePage& p) {
             rows(p.execplan_grid)};
 }
 
-// The scan alone in the given mode, over what is loaded: the tables and the
-// error text ("" when none).
-std::pair<std::vector<Rows>, std::string> scan(TraceForm& t, ScanMode mode) {
+// Every series of the timeline with its points, then the display list.
+std::vector<std::string> timeline(const TracePage& p) {
+    std::vector<std::string> out;
+    for (int s = 0; s < p.trace_graph.series_count(); ++s) {
+        const Series& series = p.trace_graph.series(s);
+        std::string text = series.title();
+        for (const auto& point : series.points())
+            text += " " + FloatToStr(point.x) + "," + FloatToStr(point.y);
+        out.push_back(text);
+    }
+    for (const std::string& item : p.dispbox.items()) out.push_back("listed " + item);
+    return out;
+}
+
+AfterGeneral timeline_after(TracePage& p) {
+    return {[&p] { publish_timeline(p); }, [&p] { unpublish_timeline(p); }};
+}
+
+// The scan in the given mode over what is loaded, the timeline built after
+// the general statistics: the tables, the timeline and the error text (""
+// when none).
+struct Outcome {
+    std::vector<Rows> tables;
+    std::vector<std::string> timeline;
+    std::string error;
+};
+Outcome scan(TraceForm& t, ScanMode mode) {
     clear_trace_results(t.page());
     std::string error;
     try {
-        scan_trace(t.page(), read_scan_rules(t.rules()), mode);
+        scan_trace(t.page(), read_scan_rules(t.rules()), mode, timeline_after(t.page()));
     } catch (const Error& e) {
         error = e.what();
     }
-    return {result_rows(t.page()), error};
+    return {result_rows(t.page()), timeline(t.page()), error};
 }
 
 void expect_same_both_ways(TraceForm& t, const std::string& what) {
-    const auto single = scan(t, ScanMode::SinglePass);
-    const auto split = scan(t, ScanMode::Split);
-    EXPECT_EQ(split.second, single.second) << what;
-    ASSERT_EQ(split.first.size(), single.first.size());
-    for (std::size_t i = 0; i < single.first.size(); ++i)
-        EXPECT_EQ(split.first[i], single.first[i]) << what << ", table " << i;
+    const Outcome single = scan(t, ScanMode::SinglePass);
+    const Outcome split = scan(t, ScanMode::Split);
+    EXPECT_EQ(split.error, single.error) << what;
+    ASSERT_EQ(split.tables.size(), single.tables.size());
+    for (std::size_t i = 0; i < single.tables.size(); ++i)
+        EXPECT_EQ(split.tables[i], single.tables[i]) << what << ", table " << i;
+    EXPECT_EQ(split.timeline, single.timeline) << what;
 }
 
 // A random trace of a few cursors and events: values now whole, now with
 // decimals, now huge, now (rarely) no number at all.
-std::vector<std::string> random_trace(std::mt19937& rng, int n, int bad_per_million) {
+// A wait line without its time (as rare) stops the timeline, not the scan.
+std::vector<std::string> random_trace(std::mt19937& rng, int n, int bad_per_million,
+                                      int timeless_per_million = 0) {
     const auto value = [&]() -> std::string {
         const unsigned k = rng() % 1000000;
         if (k < static_cast<unsigned>(bad_per_million)) return "x" + std::to_string(k);
@@ -65,8 +95,11 @@ std::vector<std::string> random_trace(std::mt19937& rng, int n, int bad_per_mill
         case 0:
         case 1:
             lines.push_back("WAIT #" + c + ": nam='" + events[rng() % 3] + "' ela= " + value() +
-                            " file#=" + std::to_string(rng() % 3) + " obj#=" +
-                            std::to_string(rng() % 40) + " tim=" + std::to_string(1000 + i));
+                            " file#=" + std::to_string(rng() % 3) +
+                            " obj#=" + std::to_string(rng() % 40) +
+                            (rng() % 1000000 < static_cast<unsigned>(timeless_per_million)
+                                 ? std::string()
+                                 : " tim=" + std::to_string(1000 + i)));
             break;
         case 2:
             lines.push_back("FETCH #" + c + ":c=" + value() + ",e=" + value() +
@@ -97,8 +130,9 @@ TEST(TraceSplitScan, RandomTracesComeOutAsTheSinglePassGivesThem) {
     for (int round = 0; round < 8; ++round) {
         TraceForm t;
         heavy_rules(t);
-        // Some rounds with no bad value, some with one or two somewhere.
-        t.load(random_trace(rng, 30000, round % 2 == 0 ? 0 : 150));
+        // Some rounds with no bad value, some with one or two somewhere; in
+        // some a wait line without a time for the timeline to stop at.
+        t.load(random_trace(rng, 30000, round % 2 == 0 ? 0 : 150, round % 4 == 2 ? 100 : 0));
         expect_same_both_ways(t, "round " + std::to_string(round));
     }
 }
@@ -125,25 +159,32 @@ TEST(TraceSplitScan, RealTracesComeOutAsTheSinglePassGivesThem) {
 }
 
 // Cancelling from the progress dialog: whether the general group is still
-// going or already waits for the touch group, both groups end before one
-// line, as the single pass does.
+// going, the timeline is being built or the general group already waits for
+// the touch group, both groups end before one line, as the single pass does,
+// and a timeline built from the general group's complete tables goes.
 TEST(TraceSplitScan, ACancelLeavesEveryTableAtOneLine) {
+    enum When { OnTheWay, InTheTimeline, Waiting };
     struct CancelAt : ProgressSink {
-        int reports = 0, at = 0;
+        When when = OnTheWay;
+        int reports = 0;
         std::uint64_t last = 0;
-        bool on_way_back = false;
-        void progress(std::uint64_t done, std::uint64_t, std::string_view) override {
+        void progress(std::uint64_t done, std::uint64_t, std::string_view what) override {
             // A report below the one before comes from the waiting loop.
-            const bool back = done < last;
+            const bool back = done < last && what != "Building the charts";
             last = done;
-            if (++reports == at || (on_way_back && back)) throw Error("Cancelled by user");
+            ++reports;
+            if ((when == OnTheWay && reports == 3) ||
+                (when == InTheTimeline && what == "Building the charts") ||
+                (when == Waiting && back))
+                throw Error("Cancelled by user");
         }
     };
-    for (const bool waiting : {false, true}) {
-        SCOPED_TRACE(waiting ? "cancelled while waiting" : "cancelled on the way");
+    for (const When when : {OnTheWay, InTheTimeline, Waiting}) {
+        SCOPED_TRACE(when == OnTheWay        ? "cancelled on the way"
+                     : when == InTheTimeline ? "cancelled in the timeline"
+                                             : "cancelled while waiting");
         CancelAt cancel;
-        cancel.at = waiting ? -1 : 3;
-        cancel.on_way_back = waiting;
+        cancel.when = when;
         TraceForm t;
         // One plotted metric a line against five summed ones: the touch
         // group is far slower.
@@ -155,7 +196,8 @@ TEST(TraceSplitScan, ACancelLeavesEveryTableAtOneLine) {
         {
             ProgressScope scope(&cancel);
             try {
-                scan_trace(t.page(), read_scan_rules(t.rules()), ScanMode::Split);
+                scan_trace(t.page(), read_scan_rules(t.rules()), ScanMode::Split,
+                           timeline_after(t.page()));
             } catch (const Error& e) {
                 EXPECT_EQ(std::string(e.what()), "Cancelled by user");
                 cancelled = true;
@@ -163,11 +205,17 @@ TEST(TraceSplitScan, ACancelLeavesEveryTableAtOneLine) {
         }
         const TracePage& p = t.page();
         const int scanned = static_cast<int>(rows(p.trace_detail).size());
-        if (!waiting) {
+        if (when == OnTheWay) {
             ASSERT_TRUE(cancelled);
         }
         if (!cancelled) continue; // the touch group was done first
-        ASSERT_LT(scanned, 120000);
+        if (scanned == 120000) {
+            // The touch group was done: a cancel in the timeline leaves what
+            // it built, as a cancel while publishing does.
+            EXPECT_EQ(when, InTheTimeline);
+            continue;
+        }
+        EXPECT_EQ(timeline(p), std::vector<std::string>{});
         EXPECT_EQ(rows(p.touch_grid1),
                   (Rows{{"#1:e", std::to_string(14 * scanned), std::to_string(4 * scanned)}}));
         EXPECT_EQ(rows(p.touch_grid2),
