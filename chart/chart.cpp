@@ -255,6 +255,74 @@ Series& Chart::add_series(SeriesKind kind, PointOrder order) {
     return *series_.back();
 }
 
+void Chart::add_points(std::span<const int> series_of,
+                       const std::function<Point(std::size_t)>& point) {
+    std::vector<std::size_t> counts(series_.size(), 0);
+    for (const int s : series_of) {
+        series(s); // an index outside the list throws before anything changes
+        ++counts[static_cast<std::size_t>(s)];
+    }
+    bool plain = true; // no series with labels or colours of its own
+    for (std::size_t s = 0; s < series_.size(); ++s) {
+        if (counts[s] == 0) continue;
+        Series& t = *series_[s];
+        t.reserve_points(t.points_.size() + counts[s]);
+        plain = plain && t.point_labels_.empty() && t.point_colours_.empty();
+    }
+    if (!plain) {
+        for (std::size_t i = 0; i < series_of.size(); ++i) {
+            const Point p = point(i);
+            series_[static_cast<std::size_t>(series_of[i])]->add_point(p.x, p.y);
+        }
+        return;
+    }
+    // Every series is sized for its points (within the room just made) and
+    // each point written at its series' next place.
+    std::vector<std::size_t> old_size(series_.size());
+    std::vector<Point*> next(series_.size(), nullptr);
+    for (std::size_t s = 0; s < series_.size(); ++s) {
+        if (counts[s] == 0) continue;
+        std::vector<Point>& points = series_[s]->points_;
+        old_size[s] = points.size();
+        points.resize(points.size() + counts[s]);
+        next[s] = points.data() + old_size[s];
+    }
+    // Back to the points written, in the order add_point keeps: a series of
+    // ordered x whose new points come in order keeps them as they are; any
+    // other takes them one at a time as add_point would.
+    const auto finish = [&] {
+        for (std::size_t s = 0; s < series_.size(); ++s) {
+            if (counts[s] == 0) continue;
+            Series& t = *series_[s];
+            std::vector<Point>& points = t.points_;
+            points.resize(static_cast<std::size_t>(next[s] - points.data()));
+            const std::size_t from = old_size[s];
+            if (points.size() == from) continue;
+            if (t.order_ == PointOrder::ByX) {
+                bool ordered = true;
+                for (std::size_t k = std::max<std::size_t>(from, 1); k < points.size() && ordered;
+                     ++k)
+                    ordered = !(points[k].x < points[k - 1].x);
+                if (!ordered) {
+                    const std::vector<Point> added(
+                        points.begin() + static_cast<std::ptrdiff_t>(from), points.end());
+                    points.resize(from);
+                    for (const Point& p : added) t.add_point(p.x, p.y);
+                }
+            }
+            t.touch_data();
+        }
+    };
+    try {
+        for (std::size_t i = 0; i < series_of.size(); ++i)
+            *next[static_cast<std::size_t>(series_of[i])]++ = point(i);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
 void Chart::remove_all_series() {
     if (series_.empty()) return;
     series_.clear();

@@ -7,6 +7,7 @@
 #include "core/hash.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -142,6 +143,15 @@ public:
     const Series& series(int index) const;
     Series& add_series(SeriesKind kind, PointOrder order = PointOrder::ByX);
     void remove_all_series();
+
+    // Point i goes to series series_of[i], for i = 0, 1, ... in turn: the
+    // same points, in the same order, as add_point(x, y) of each would give,
+    // for a chart of thousands of series fed in no order of theirs (a
+    // timeline). Every series gets room for all its points first, and each
+    // point is then stored straight where it ends, instead of a visit to its
+    // series per point. point(i) gives point i; when it throws, the points
+    // before i stay added and the error goes on.
+    void add_points(std::span<const int> series_of, const std::function<Point(std::size_t)>& point);
 
     // Indices of the series titled exactly `title`, in index order; found
     // through a hash index, not by walking every series.

@@ -37,9 +37,10 @@ struct PublishProgress {
     void step() { progress_step(++done, total, "Building the charts"); }
 };
 
-// The series each row of trace_detail and trace_detail2 feeds, by index.
+// The series each data row of trace_detail, then of trace_detail2, feeds.
 struct RowSeries {
-    std::vector<int> waits, fetches;
+    std::vector<int> of_row;
+    std::size_t waits = 0; // the first of of_row are trace_detail's
 };
 
 // The series of the titles met so far, by the text keys of the cells a
@@ -100,8 +101,8 @@ RowSeries create_timeline_series(TracePage& page, PublishProgress& progress) {
     };
     const StringTable& waits = page.trace_detail;
     const StringTable& fetches = page.trace_detail2;
-    out.waits.reserve(static_cast<std::size_t>(data_rows_end(waits) - 1));
-    out.fetches.reserve(static_cast<std::size_t>(data_rows_end(fetches) - 1));
+    out.of_row.reserve(static_cast<std::size_t>(data_rows_end(waits) - 1) +
+                       static_cast<std::size_t>(data_rows_end(fetches) - 1));
     // A wait row's title is made of its Event and Metric Type, a fetch
     // row's is its Event; a row whose cells have no key is looked up by its
     // title text.
@@ -118,8 +119,9 @@ RowSeries create_timeline_series(TracePage& page, PublishProgress& progress) {
             index = series_for(title);
             if (keyed) wait_keys.add(a, b, index);
         }
-        out.waits.push_back(index);
+        out.of_row.push_back(index);
     }
+    out.waits = out.of_row.size();
     for (int r = 1, end = data_rows_end(fetches); r < end; ++r) {
         progress.step();
         int index = SeriesByKeys::npos;
@@ -129,39 +131,27 @@ RowSeries create_timeline_series(TracePage& page, PublishProgress& progress) {
             index = series_for(fetches.Cell(trace_detail2_col::Event, r));
             if (keyed) fetch_keys.add(a, 0, index);
         }
-        out.fetches.push_back(index);
+        out.of_row.push_back(index);
     }
     return out;
 }
 
-// Time, then value, converted for each row, in row order. Each series gets
-// room for all its points first, so it grows once, to its size.
+// Time, then value, converted for each row, in row order: the rows of
+// trace_detail, then those of trace_detail2.
 void add_timeline_points(TracePage& page, const RowSeries& series, PublishProgress& progress) {
     const StringTable& waits = page.trace_detail;
     const StringTable& fetches = page.trace_detail2;
-    Chart& graph = page.trace_graph;
-    std::vector<std::size_t> counts(static_cast<std::size_t>(graph.series_count()), 0);
-    for (const int s : series.waits) ++counts[static_cast<std::size_t>(s)];
-    for (const int s : series.fetches) ++counts[static_cast<std::size_t>(s)];
-    for (int s = 0; s < graph.series_count(); ++s) {
-        Series& target = graph.series(s);
-        const std::size_t n = counts[static_cast<std::size_t>(s)];
-        if (n > 0) target.reserve_points(static_cast<std::size_t>(target.point_count()) + n);
-    }
-    for (std::size_t i = 0; i < series.waits.size(); ++i) {
+    page.trace_graph.add_points(series.of_row, [&](std::size_t i) {
         progress.step();
-        const int r = static_cast<int>(i) + 1;
-        const double x = StrToFloat(waits.Cell(trace_detail_col::Time, r));
-        const double y = StrToFloat(waits.Cell(trace_detail_col::Value, r));
-        graph.series(series.waits[i]).add_point(x, y);
-    }
-    for (std::size_t i = 0; i < series.fetches.size(); ++i) {
-        progress.step();
-        const int r = static_cast<int>(i) + 1;
+        if (i < series.waits) {
+            const int r = static_cast<int>(i) + 1;
+            const double x = StrToFloat(waits.Cell(trace_detail_col::Time, r));
+            return Point{x, StrToFloat(waits.Cell(trace_detail_col::Value, r))};
+        }
+        const int r = static_cast<int>(i - series.waits) + 1;
         const double x = StrToFloat(fetches.Cell(trace_detail2_col::Time, r));
-        const double y = StrToFloat(fetches.Cell(trace_detail2_col::Value, r));
-        graph.series(series.fetches[i]).add_point(x, y);
-    }
+        return Point{x, StrToFloat(fetches.Cell(trace_detail2_col::Value, r))};
+    });
 }
 
 // A time pie and a count pie from the rows of one touch table.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -179,4 +182,61 @@ TEST(Chart, AddValuesGivesWhatAddingEachValueGives) {
             }
         }
     }
+}
+
+TEST(Chart, AddPointsGivesWhatAddingEachPointGives) {
+    // Random points for a few series of either order, in x now ordered, now
+    // not, now equal or NaN; the series start empty, with points, with a
+    // labelled point, and the batch may end in an error at any point.
+    std::mt19937 rng(2026);
+    for (int round = 0; round < 300; ++round) {
+        Chart one_by_one, in_one_go;
+        const int series = 1 + static_cast<int>(rng() % 5);
+        for (Chart* c : {&one_by_one, &in_one_go})
+            for (int s = 0; s < series; ++s) {
+                Series& t = c->add_series(SeriesKind::Line,
+                                          s == 2 ? PointOrder::Addition : PointOrder::ByX);
+                if (round % 3 == 1) t.add_point(5, 1);
+                if (round % 7 == 3 && s == 0) t.add_point(6, 2, "labelled");
+            }
+        const auto n = static_cast<std::size_t>(rng() % 200);
+        std::vector<int> series_of(n);
+        std::vector<Point> points(n);
+        const bool shuffled = rng() % 2 == 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            series_of[i] = static_cast<int>(rng() % static_cast<unsigned>(series));
+            const double x =
+                shuffled ? static_cast<double>(rng() % 20) : static_cast<double>(i / 3);
+            points[i] = {rng() % 50 == 0 ? std::nan("") : x, static_cast<double>(i)};
+        }
+        const std::size_t fail_at = rng() % 4 == 0 ? rng() % (n + 1) : n;
+        for (std::size_t i = 0; i < fail_at; ++i)
+            one_by_one.series(series_of[i]).add_point(points[i].x, points[i].y);
+        bool failed = false;
+        try {
+            in_one_go.add_points(series_of, [&](std::size_t i) {
+                if (i == fail_at) throw Error("not a number");
+                return points[i];
+            });
+        } catch (const Error&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, fail_at < n);
+        for (int s = 0; s < series; ++s) {
+            const Series& a = one_by_one.series(s);
+            const Series& b = in_one_go.series(s);
+            ASSERT_EQ(a.point_count(), b.point_count()) << round << " " << s;
+            for (int i = 0; i < a.point_count(); ++i) {
+                const bool same_x = a.x(i) == b.x(i) || (std::isnan(a.x(i)) && std::isnan(b.x(i)));
+                EXPECT_TRUE(same_x) << round << " " << s << " " << i;
+                EXPECT_EQ(a.value(i), b.value(i)) << round << " " << s << " " << i;
+                EXPECT_EQ(a.label(i), b.label(i)) << round << " " << s << " " << i;
+            }
+        }
+    }
+    Chart chart;
+    chart.add_series(SeriesKind::Line);
+    EXPECT_THROW(chart.add_points(std::vector<int>{0, 1}, [](std::size_t) { return Point{}; }),
+                 Error);
+    EXPECT_EQ(chart.series(0).point_count(), 0);
 }
