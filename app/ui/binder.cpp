@@ -1,5 +1,6 @@
 #include "app/ui/binder.h"
 
+#include "app/ui/table_model.h"
 #include "app/ui/text_list_model.h"
 #include "core/progress.h"
 
@@ -21,7 +22,10 @@ Binder::Binder(TForm1& form, QObject* parent) : QObject(parent), form_(form) {}
 
 void Binder::act(const std::function<bool()>& action) {
     if (syncing_) return;
-    action();
+    {
+        StringTableModel::PauseReading pause;
+        action();
+    }
     // Bringing the widgets up to the action's results (a timeline of a
     // hundred thousand series drawn afresh) is part of the same wait: it
     // reports to the action's progress dialog.

@@ -23,7 +23,14 @@ QString to_qstring(std::string_view text) {
 
 StringTableModel::StringTableModel(const StringTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(&table), revision_(table.revision()),
-      rows_(table.RowCount() - 1) {}
+      rows_(table.RowCount() - 1) {
+    read_titles();
+}
+
+void StringTableModel::read_titles() {
+    titles_.clear();
+    for (int c = 0; c < table_->ColCount(); ++c) titles_.push_back(to_qstring(table_->Cell(c, 0)));
+}
 
 int StringTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -40,13 +47,16 @@ int StringTableModel::table_row(int view_row) const {
 }
 
 QVariant StringTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if (role != Qt::DisplayRole || !index.isValid() || paused_) return {};
     return to_qstring(table_->Cell(index.column(), table_row(index.row())));
 }
 
 QVariant StringTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal) return to_qstring(table_->Cell(section, 0));
+    if (orientation == Qt::Horizontal) {
+        if (!paused_) return to_qstring(table_->Cell(section, 0));
+        return section < titles_.size() ? titles_[section] : QString();
+    }
     return section + 1;
 }
 
@@ -95,6 +105,7 @@ bool StringTableModel::refresh() {
     beginResetModel();
     rows_ = table_->RowCount() - 1;
     order_.clear();
+    read_titles();
     endResetModel();
     return true;
 }

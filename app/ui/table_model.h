@@ -7,6 +7,7 @@
 #include "core/string_table.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <QTableView>
 
 #include <vector>
@@ -34,11 +35,31 @@ public:
     // The table row shown at view row `view_row`.
     int table_row(int view_row) const;
 
+    // While an action runs, the grids read no cells: its tables are being
+    // rewritten (a trace analysis writes the touch tables on a second
+    // thread), and a repaint that the progress dialog lets through would
+    // read them mid-write. A grid repainted then shows empty cells until the
+    // action ends and the grids are brought up to its results.
+    class PauseReading {
+    public:
+        PauseReading() : was_(paused_) { paused_ = true; }
+        ~PauseReading() { paused_ = was_; }
+        PauseReading(const PauseReading&) = delete;
+        PauseReading& operator=(const PauseReading&) = delete;
+
+    private:
+        bool was_;
+    };
+
 private:
+    void read_titles();
+
+    static inline bool paused_ = false; // the window's thread alone reads and sets it
     const StringTable* table_;
     std::uint64_t revision_;
     int rows_;
     std::vector<int> order_; // view row -> table row; empty: the table's order
+    QStringList titles_;     // row 0 as last read, for the header while paused
 };
 
 // A read-only grid with a fixed title row, whole-row selection, draggable

@@ -42,6 +42,25 @@ TEST(GridModel, ReadsTheTableOnDemandWithRowZeroAsHeader) {
     EXPECT_EQ(model.rowCount(), 1002);
 }
 
+TEST(GridModel, ReadsNoCellWhileAnActionRuns) {
+    // An action's tables may be written on another thread (the trace
+    // analysis's touch counts): a repaint during it shows empty cells and the
+    // titles read before, and the cells again once the action is over.
+    app();
+    TForm1 form;
+    Binder b(form);
+    StringTable t(2);
+    t.SetCell(0, 0, "Event");
+    t.AppendRow({"#3:read", "12"});
+    StringTableModel model(t);
+    b.act([&] {
+        EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole), QVariant());
+        EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Event");
+        return true;
+    });
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), "12");
+}
+
 TEST(Binder, SyncingWidgetsRunsNoHandler) {
     app();
     TForm1 form;
