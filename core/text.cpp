@@ -9,21 +9,9 @@
 
 namespace kavro {
 
-int Pos(std::string_view x, std::string_view t) {
-    if (x.empty() || t.empty() || x.size() > t.size()) return 0;
-    const std::size_t at = find_text(t, x);
-    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-}
-
-std::size_t find_text(std::string_view t, std::string_view x, std::size_t from) {
+std::size_t find_text_of_two_or_more(std::string_view t, std::string_view x, std::size_t from) {
     const std::size_t n = t.size(), m = x.size();
-    if (m == 0 || from > n || m > n - from) return std::string_view::npos;
     const char* s = t.data();
-    if (m == 1) {
-        const void* at = std::memchr(s + from, x[0], n - from);
-        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s)
-                  : std::string_view::npos;
-    }
     const char first = x[0], last = x[m - 1];
     const char* middle = x.data() + 1;
     const std::size_t inner = m - 2;
@@ -39,23 +27,15 @@ std::size_t find_text(std::string_view t, std::string_view x, std::size_t from) 
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, f), _mm_cmpeq_epi8(b, l))));
         while (mask != 0) {
             const auto k = static_cast<std::size_t>(__builtin_ctz(mask));
-            if (std::memcmp(s + i + k + 1, middle, inner) == 0) return i + k;
+            if (same_bytes(s + i + k + 1, middle, inner)) return i + k;
             mask &= mask - 1;
         }
     }
 #endif
     for (; i + m <= n; ++i)
-        if (s[i] == first && s[i + m - 1] == last && std::memcmp(s + i + 1, middle, inner) == 0)
+        if (s[i] == first && s[i + m - 1] == last && same_bytes(s + i + 1, middle, inner))
             return i;
     return std::string_view::npos;
-}
-
-std::string_view Copy(std::string_view t, long long p, long long n) {
-    const auto size = static_cast<long long>(t.size());
-    if (p < 1) p = 1;
-    if (n <= 0 || p > size) return {};
-    const long long avail = size - (p - 1);
-    return t.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(std::min(n, avail)));
 }
 
 void Delete(std::string& t, long long p, long long n) {

@@ -6,14 +6,28 @@
 // non-positive count gives the empty text. Parsers use these and never
 // re-derive a cut with raw substr arithmetic.
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace kavro {
 
-// Position of the first occurrence of x in t, 0 when absent; an empty x or an
-// empty t is never found.
-int Pos(std::string_view x, std::string_view t);
+// Whether the n bytes at a and at b are the same: memcmp(a, b, n) == 0,
+// compared in place for the few bytes of a rule or a marker, where a call of
+// memcmp costs more than the comparing.
+inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+    if (n > 8) return std::memcmp(a, b, n) == 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// a == b for texts that are often the very same bytes (the rule texts the
+// line analyses ask for): the same place answers without comparing.
+inline bool same_text(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.data() == b.data() || same_bytes(a.data(), b.data(), a.size()));
+}
 
 // The offset of the first occurrence of x in t at or after offset `from`, or
 // std::string_view::npos: t.find(x, from), for a non-empty x. Pos and the
@@ -21,16 +35,42 @@ int Pos(std::string_view x, std::string_view t);
 // time for x's first and last byte together, so a line full of blanks or of
 // x's first byte costs no more than any other.
 std::size_t find_text(std::string_view t, std::string_view x, std::size_t from = 0);
+// find_text for an x of two bytes or more, at a `from` where x fits in t.
+std::size_t find_text_of_two_or_more(std::string_view t, std::string_view x, std::size_t from);
+inline std::size_t find_text(std::string_view t, std::string_view x, std::size_t from) {
+    const std::size_t n = t.size(), m = x.size();
+    if (m == 0 || from > n || m > n - from) return std::string_view::npos;
+    if (m > 1) return find_text_of_two_or_more(t, x, from);
+    // One byte (a "#", a ":", a quote, a blank): memchr, without the setup
+    // of the search for longer texts.
+    const void* at = std::memchr(t.data() + from, x[0], n - from);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - t.data())
+              : std::string_view::npos;
+}
+
+// Position of the first occurrence of x in t, 0 when absent; an empty x or an
+// empty t is never found.
+inline int Pos(std::string_view x, std::string_view t) {
+    if (x.empty() || t.empty() || x.size() > t.size()) return 0;
+    const std::size_t at = find_text(t, x);
+    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
 
 inline bool Contains(std::string_view t, std::string_view x) {
     return Pos(x, t) > 0;
 }
 inline bool BeginsWith(std::string_view t, std::string_view x) {
-    return !x.empty() && t.size() >= x.size() && t.substr(0, x.size()) == x;
+    return !x.empty() && t.size() >= x.size() && same_bytes(t.data(), x.data(), x.size());
 }
 
 // n characters of t from position p (see the clamping rules above).
-std::string_view Copy(std::string_view t, long long p, long long n);
+inline std::string_view Copy(std::string_view t, long long p, long long n) {
+    const auto size = static_cast<long long>(t.size());
+    if (p < 1) p = 1;
+    if (n <= 0 || p > size) return {};
+    const long long avail = size - (p - 1);
+    return t.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(std::min(n, avail)));
+}
 
 // Deletes n characters of t from position p; nothing when p is below 1 or past
 // the end or n is not positive; an n past the end deletes to the end.

@@ -69,7 +69,7 @@ std::string_view line_time(std::string_view line) {
 }
 
 int LineCuts::identifier_position(std::string_view identifier) {
-    if (!identifier_known_ || identifier != identifier_) {
+    if (!identifier_known_ || !same_text(identifier, identifier_)) {
         // As passes_identifier and event_name would each find it.
         identifier_pos_ = identifier.empty() ? 0 : Pos(identifier, line_);
         identifier_ = identifier;
@@ -84,7 +84,7 @@ bool LineCuts::passes_identifier(std::string_view identifier) {
 
 int LineCuts::rule_position(std::string_view rule) {
     for (int i = 0; i < rules_known_; ++i)
-        if (rules_[i] == rule) return rule_positions_[i];
+        if (same_text(rules_[i], rule)) return rule_positions_[i];
     const int p = kavro::rule_position(rule, line_);
     // Past the last slot the oldest rule makes room; the usual rules are
     // far fewer.
@@ -103,7 +103,8 @@ std::string_view LineCuts::cursor_reference() {
 }
 
 std::string_view LineCuts::event_name(std::string_view identifier, std::string_view container) {
-    if (!event_known_ || identifier != event_identifier_ || container != event_container_) {
+    if (!event_known_ || !same_text(identifier, event_identifier_) ||
+        !same_text(container, event_container_)) {
         event_ = event_name_at(line_, identifier_position(identifier), identifier, container);
         event_identifier_ = identifier;
         event_container_ = container;

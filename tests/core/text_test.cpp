@@ -20,14 +20,15 @@ TEST(Text, PosFindsFirstOccurrenceAndNeverAnEmptyText) {
 
 // find_text against the library's find on texts of few letters (so that
 // partial matches abound), blanks, every length around the sixteen bytes
-// it tests at once, and every start.
+// it tests at once, needles of one byte, of a few and of more than the
+// eight it compares in place, and every start.
 TEST(Text, FindTextFindsWhatFindFinds) {
     std::mt19937 rng(5);
     const char letters[] = "ab a=#";
     for (int i = 0; i < 20000; ++i) {
-        std::string t(rng() % 70, ' '), x(1 + rng() % 6, ' ');
+        std::string t(rng() % 70, ' '), x(1 + rng() % (i % 4 == 0 ? 14 : 6), ' ');
         for (char& c : t) c = letters[rng() % 6];
-        for (char& c : x) c = letters[rng() % 6];
+        for (char& c : x) c = letters[rng() % (i % 8 == 0 ? 2 : 6)];
         const std::size_t from = rng() % (t.size() + 2);
         ASSERT_EQ(find_text(t, x, from), std::string_view(t).find(x, from))
             << "'" << t << "' '" << x << "' " << from;
