@@ -66,6 +66,22 @@ int StrToInt(std::string_view text) {
 }
 
 bool TryStrToFloat(std::string_view t, double& value) {
+    // One to seven digits and nothing else, the most common number of a
+    // trace (ela=, cr=, obj#= values): their value is a whole number that a
+    // double holds exactly, read without the grammar below.
+    if (!t.empty() && t.size() < 8) {
+        std::uint32_t whole = 0;
+        std::size_t k = 0;
+        for (; k < t.size(); ++k) {
+            const auto d = static_cast<unsigned char>(t[k] - '0');
+            if (d > 9) break;
+            whole = whole * 10 + d;
+        }
+        if (k == t.size()) {
+            value = static_cast<double>(whole);
+            return true;
+        }
+    }
     std::size_t b = 0, e = t.size();
     while (b < e && t[b] == ' ') ++b;
     while (e > b && t[e - 1] == ' ') --e;

@@ -33,8 +33,7 @@ std::size_t find_text_of_two_or_more(std::string_view t, std::string_view x, std
     }
 #endif
     for (; i + m <= n; ++i)
-        if (s[i] == first && s[i + m - 1] == last && same_bytes(s + i + 1, middle, inner))
-            return i;
+        if (s[i] == first && s[i + m - 1] == last && same_bytes(s + i + 1, middle, inner)) return i;
     return std::string_view::npos;
 }
 

@@ -26,7 +26,8 @@ inline bool same_bytes(const char* a, const char* b, std::size_t n) {
 // a == b for texts that are often the very same bytes (the rule texts the
 // line analyses ask for): the same place answers without comparing.
 inline bool same_text(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (a.data() == b.data() || same_bytes(a.data(), b.data(), a.size()));
+    return a.size() == b.size() &&
+           (a.data() == b.data() || same_bytes(a.data(), b.data(), a.size()));
 }
 
 // The offset of the first occurrence of x in t at or after offset `from`, or
