@@ -65,23 +65,52 @@ int StrToInt(std::string_view text) {
     return v;
 }
 
-bool TryStrToFloat(std::string_view t, double& value) {
-    // One to seven digits and nothing else, the most common number of a
-    // trace (ela=, cr=, obj#= values): their value is a whole number that a
-    // double holds exactly, read without the grammar below.
-    if (!t.empty() && t.size() < 8) {
-        std::uint32_t whole = 0;
-        std::size_t k = 0;
-        for (; k < t.size(); ++k) {
-            const auto d = static_cast<unsigned char>(t[k] - '0');
-            if (d > 9) break;
-            whole = whole * 10 + d;
-        }
-        if (k == t.size()) {
-            value = static_cast<double>(whole);
-            return true;
-        }
+namespace {
+
+// Whether the eight bytes at p are all decimal digits, and their value.
+bool eight_digits(const char* p, std::uint32_t& value) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if (((v & 0xF0F0F0F0F0F0F0F0ull) |
+         (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) != 0x3333333333333333ull)
+        return false;
+    // The eight digits' value, first digit in the lowest byte.
+    static_assert(std::endian::native == std::endian::little);
+    v -= 0x3030303030303030ull;
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+         (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
+        32;
+    value = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+// One to fifteen decimal digits and nothing else, the values and line times
+// of a trace: a whole number that a double holds exactly, read without the
+// grammar of the general path. False for any other text.
+bool read_plain_digits(std::string_view t, double& value) {
+    if (t.empty() || t.size() > 15) return false;
+    std::uint64_t whole = 0;
+    std::size_t k = 0;
+    if (t.size() >= 8) {
+        std::uint32_t first;
+        if (!eight_digits(t.data(), first)) return false;
+        whole = first;
+        k = 8;
     }
+    for (; k < t.size(); ++k) {
+        const auto d = static_cast<unsigned char>(t[k] - '0');
+        if (d > 9) return false;
+        whole = whole * 10 + d;
+    }
+    value = static_cast<double>(whole);
+    return true;
+}
+
+} // namespace
+
+bool TryStrToFloat(std::string_view t, double& value) {
+    if (read_plain_digits(t, value)) return true;
     std::size_t b = 0, e = t.size();
     while (b < e && t[b] == ' ') ++b;
     while (e > b && t[e - 1] == ' ') --e;
@@ -100,19 +129,9 @@ bool TryStrToFloat(std::string_view t, double& value) {
     // Eight digits at a time while there are eight (a trace's tim= values
     // have thirteen), then one at a time.
     while (s.size() - i >= 8 && digits + 8 <= 19) {
-        std::uint64_t v;
-        std::memcpy(&v, s.data() + i, 8);
-        if (((v & 0xF0F0F0F0F0F0F0F0ull) |
-             (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) != 0x3333333333333333ull)
-            break;
-        // The eight digits' value, first digit in the lowest byte.
-        static_assert(std::endian::native == std::endian::little);
-        v -= 0x3030303030303030ull;
-        v = v * 10 + (v >> 8);
-        v = (((v & 0x000000FF000000FFull) * 0x000F424000000064ull) +
-             (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
-            32;
-        whole = whole * 100000000ull + static_cast<std::uint32_t>(v);
+        std::uint32_t v;
+        if (!eight_digits(s.data() + i, v)) break;
+        whole = whole * 100000000ull + v;
         i += 8, digits += 8;
     }
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
