@@ -16,7 +16,8 @@ namespace {
 // A whole number that FloatToStr writes digit for digit, so reading its
 // text back gives the same number.
 bool exact_as_text(double v) {
-    return std::fabs(v) < 1e15 && v == std::trunc(v);
+    // Below 1E15 the cast to a 64-bit integer is exact, and cheaper than trunc.
+    return std::fabs(v) < 1e15 && v == static_cast<double>(static_cast<std::int64_t>(v));
 }
 } // namespace
 
