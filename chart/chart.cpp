@@ -2,6 +2,7 @@
 
 #include "core/convert.h"
 #include "core/error.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -417,9 +418,10 @@ std::uint32_t Chart::intern_label(std::string_view text) {
     // file): the last text found, then the one after it, are tried before
     // the index, a compare against texts read in sequence instead of a
     // probe per point.
-    if (last_label_ < labels_.size() && labels_.text(last_label_) == text) return last_label_ + 1;
+    if (last_label_ < labels_.size() && same_text(labels_.text(last_label_), text))
+        return last_label_ + 1;
     const std::uint32_t next = last_label_ + 1;
-    if (next < labels_.size() && labels_.text(next) == text) {
+    if (next < labels_.size() && same_text(labels_.text(next), text)) {
         last_label_ = next;
         return next + 1;
     }

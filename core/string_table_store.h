@@ -6,6 +6,7 @@
 
 #include "core/hash.h"
 #include "core/page_memory.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <bit>
@@ -105,7 +106,7 @@ class SharedTexts {
 public:
     // Whether `id` names `text`; false for an id the pool does not hold.
     bool holds(std::uint32_t id, std::string_view text) const {
-        return id < pool_.size() && pool_.text(id) == text;
+        return id < pool_.size() && same_text(pool_.text(id), text);
     }
     // The id of `text`, added when new; `expected` may name it, or be npos
     // or stale.
@@ -113,7 +114,8 @@ public:
         if (holds(expected, text)) return expected;
         const std::uint64_t hash = hash_text(text);
         Recent& recent = recent_[hash & (kRecent - 1)];
-        if (recent.hash == hash && recent.id != TextPool::npos && pool_.text(recent.id) == text)
+        if (recent.hash == hash && recent.id != TextPool::npos &&
+            same_text(pool_.text(recent.id), text))
             return recent.id;
         const std::uint32_t id = pool_.intern(text, hash);
         recent = {hash, id};

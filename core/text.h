@@ -7,17 +7,35 @@
 // re-derive a cut with raw substr arithmetic.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 namespace kavro {
 
+namespace detail {
+template <class Word> Word word_at(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+} // namespace detail
+
 // Whether the n bytes at a and at b are the same: memcmp(a, b, n) == 0,
-// compared in place for the few bytes of a rule or a marker, where a call of
-// memcmp costs more than the comparing.
+// compared in place for the few bytes of a rule, a marker or a time of day,
+// where a call of memcmp costs more than the comparing: up to sixteen bytes
+// as two words that overlap when n is not twice their size.
 inline bool same_bytes(const char* a, const char* b, std::size_t n) {
-    if (n > 8) return std::memcmp(a, b, n) == 0;
+    using detail::word_at;
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(a, b, n) == 0;
+        return word_at<std::uint64_t>(a) == word_at<std::uint64_t>(b) &&
+               word_at<std::uint64_t>(a + n - 8) == word_at<std::uint64_t>(b + n - 8);
+    }
+    if (n >= 4)
+        return word_at<std::uint32_t>(a) == word_at<std::uint32_t>(b) &&
+               word_at<std::uint32_t>(a + n - 4) == word_at<std::uint32_t>(b + n - 4);
     for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;

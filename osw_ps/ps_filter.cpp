@@ -108,7 +108,7 @@ void draw_snapshot_bars(PsPage& page, Threshold& threshold) {
         progress_step(static_cast<std::uint64_t>(rows.RowCount() + r),
                       2 * static_cast<std::uint64_t>(rows.RowCount()), "Filter");
         const std::string_view time = rows.Cell(col::Time, r);
-        if (time != current) {
+        if (!same_text(time, current)) {
             add_bars();
             sum = 0;
             count = 0;

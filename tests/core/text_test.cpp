@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -36,6 +37,24 @@ TEST(Text, FindTextFindsWhatFindFinds) {
     EXPECT_EQ(find_text("abc", ""), std::string_view::npos);
     const std::string line = "WAIT #1: nam='db file sequential read' ela= 5 tim=10 tim=20";
     EXPECT_EQ(Pos("tim=", line), static_cast<int>(line.find("tim=")) + 1);
+}
+
+// same_bytes and same_text against memcmp: every length up to past the
+// sixteen bytes compared as words, equal texts and texts that differ in one
+// byte anywhere (the first, the last, the byte where two words overlap).
+TEST(Text, SameBytesAnswersAsMemcmp) {
+    std::mt19937 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        const std::size_t n = rng() % 40;
+        std::string a(n, ' ');
+        for (char& c : a) c = static_cast<char>('a' + rng() % 3);
+        std::string b = a;
+        if (n > 0 && rng() % 2) b[rng() % n] ^= static_cast<char>(1 + rng() % 255);
+        const bool want = std::memcmp(a.data(), b.data(), n) == 0;
+        ASSERT_EQ(same_bytes(a.data(), b.data(), n), want) << a << " " << b;
+        ASSERT_EQ(same_text(a, b), want) << a << " " << b;
+        ASSERT_EQ(same_text(a, std::string_view(b).substr(0, n / 2)), n == 0);
+    }
 }
 
 TEST(Text, CopyClampsLikeTheDesktopTool) {
