@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -347,17 +349,8 @@ private:
             if (at < k.key) continue;
             const std::size_t start = at - k.key, n = k.text.size();
             if (start + n > line.size()) continue;
-            // The texts are markers of a few bytes: compared here rather
-            // than by a call.
-            const char* p = line.data() + start;
-            const char* q = k.text.data();
-            std::size_t i = 0;
-            if (n > 8) {
-                if (std::memcmp(p, q, n) == 0) tags |= k.tag;
-                continue;
-            }
-            while (i < n && p[i] == q[i]) ++i;
-            if (i == n) tags |= k.tag;
+            // The texts are markers of a few bytes: compared in place.
+            if (same_bytes(line.data() + start, k.text.data(), n)) tags |= k.tag;
         }
         return tags;
     }

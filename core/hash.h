@@ -7,6 +7,8 @@
 //
 // TextMap stays for the places where a few thousand keys are looked up.
 
+#include "core/text.h" // detail::load64, detail::load32
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -20,16 +22,6 @@
 namespace kavro {
 
 namespace detail {
-inline std::uint64_t load64(const char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline std::uint64_t load32(const char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 inline std::uint64_t mix64(std::uint64_t k) {
     k ^= k >> 33;
     k *= 0xff51afd7ed558ccdull;

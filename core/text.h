@@ -15,10 +15,16 @@
 namespace kavro {
 
 namespace detail {
-template <class Word> Word word_at(const char* p) {
-    Word w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
+// The eight, or four, bytes at p as one word.
+inline std::uint64_t load64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline std::uint64_t load32(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 } // namespace detail
 
@@ -27,15 +33,13 @@ template <class Word> Word word_at(const char* p) {
 // where a call of memcmp costs more than the comparing: up to sixteen bytes
 // as two words that overlap when n is not twice their size.
 inline bool same_bytes(const char* a, const char* b, std::size_t n) {
-    using detail::word_at;
+    using detail::load32;
+    using detail::load64;
     if (n >= 8) {
         if (n > 16) return std::memcmp(a, b, n) == 0;
-        return word_at<std::uint64_t>(a) == word_at<std::uint64_t>(b) &&
-               word_at<std::uint64_t>(a + n - 8) == word_at<std::uint64_t>(b + n - 8);
+        return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
     }
-    if (n >= 4)
-        return word_at<std::uint32_t>(a) == word_at<std::uint32_t>(b) &&
-               word_at<std::uint32_t>(a + n - 4) == word_at<std::uint32_t>(b + n - 4);
+    if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
     for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;
