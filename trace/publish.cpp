@@ -37,6 +37,10 @@ struct PublishProgress {
     void step() { progress_step(++done, total, "Building the charts"); }
 };
 
+std::uint64_t data_rows(const StringTable& t) {
+    return static_cast<std::uint64_t>(data_rows_end(t) - 1);
+}
+
 // The series each data row of trace_detail, then of trace_detail2, feeds.
 struct RowSeries {
     std::vector<int> of_row;
@@ -213,12 +217,6 @@ void copy_plan_table(TracePage& page) {
     for (int r = 0; r < plan.RowCount(); ++r) CopyRow(plan, r, page.exec_anal, r);
 }
 
-} // namespace
-
-namespace {
-std::uint64_t data_rows(const StringTable& t) {
-    return static_cast<std::uint64_t>(data_rows_end(t) - 1);
-}
 } // namespace
 
 void publish_timeline(TracePage& page) {

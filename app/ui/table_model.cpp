@@ -47,7 +47,11 @@ int StringTableModel::table_row(int view_row) const {
 }
 
 QVariant StringTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || paused_) return {};
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if (paused_) {
+        missed_ = true;
+        return {};
+    }
     return to_qstring(table_->Cell(index.column(), table_row(index.row())));
 }
 
@@ -100,7 +104,15 @@ void StringTableModel::unsort() {
 }
 
 bool StringTableModel::refresh() {
-    if (table_->revision() == revision_) return false;
+    if (table_->revision() == revision_) {
+        // Cells a repaint asked for while reading was paused were shown
+        // empty: the view asks for them again.
+        if (missed_ && rows_ > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+        missed_ = false;
+        return false;
+    }
+    missed_ = false;
     revision_ = table_->revision();
     beginResetModel();
     rows_ = table_->RowCount() - 1;

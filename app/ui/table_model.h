@@ -39,7 +39,8 @@ public:
     // rewritten (a trace analysis writes the touch tables on a second
     // thread), and a repaint that the progress dialog lets through would
     // read them mid-write. A grid repainted then shows empty cells until the
-    // action ends and the grids are brought up to its results.
+    // action ends and refresh() brings it up to the results (and has the
+    // view read again the cells it was refused, when the table is as it was).
     class PauseReading {
     public:
         PauseReading() : was_(paused_) { paused_ = true; }
@@ -58,8 +59,9 @@ private:
     const StringTable* table_;
     std::uint64_t revision_;
     int rows_;
-    std::vector<int> order_; // view row -> table row; empty: the table's order
-    QStringList titles_;     // row 0 as last read, for the header while paused
+    std::vector<int> order_;      // view row -> table row; empty: the table's order
+    QStringList titles_;          // row 0 as last read, for the header while paused
+    mutable bool missed_ = false; // a cell was asked for while paused
 };
 
 // A read-only grid with a fixed title row, whole-row selection, draggable

@@ -15,6 +15,7 @@
 
 #include <QLineSeries>
 #include <QPieSeries>
+#include <QSignalSpy>
 #include <fstream>
 
 using namespace kavro;
@@ -59,6 +60,13 @@ TEST(GridModel, ReadsNoCellWhileAnActionRuns) {
         return true;
     });
     EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), "12");
+    // The table did not change, yet the view must ask again for the cells it
+    // was refused.
+    QSignalSpy asked_again(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_FALSE(model.refresh());
+    EXPECT_EQ(asked_again.count(), 1);
+    EXPECT_FALSE(model.refresh());
+    EXPECT_EQ(asked_again.count(), 1);
 }
 
 TEST(Binder, SyncingWidgetsRunsNoHandler) {
