@@ -159,7 +159,7 @@ char* StringTable::Arena::allocate(std::size_t n, std::uint32_t& chunk, std::siz
     return ch.data + off;
 }
 
-void StringTable::store(int col, CellRec& c, std::string_view text, std::uint32_t* hint) {
+void StringTable::store(int col, CellRec& c, std::string_view text) {
     const std::size_t n = text.size();
     if (n <= kInline) {
         // Built aside first: the text may be the cell's own.
@@ -173,10 +173,8 @@ void StringTable::store(int col, CellRec& c, std::string_view text, std::uint32_
     if (n <= kMaxShared && shared_column(col)) {
         if (!shared_) shared_ = std::make_unique<SharedTexts>();
         std::uint32_t& last = shared_last_[static_cast<std::size_t>(col)];
-        const std::uint32_t id =
-            hint && shared_->holds(*hint, text) ? *hint : shared_->intern(text, last);
+        const std::uint32_t id = shared_->intern(text, last);
         last = id;
-        if (hint) *hint = id;
         // Counted before the old text is let go, so that letting go of the
         // column's last shared text does not empty the pool just used.
         ++shared_refs_;
@@ -322,6 +320,42 @@ std::string_view StringTable::Cell(int col, int row) const {
     return text_of(rec(col, row));
 }
 
+void StringTable::CellTexts(int col, int first, std::span<std::string_view> out) const {
+    const auto n = static_cast<long long>(out.size());
+    // The rows of the table among those asked for: [from, to).
+    const long long from = std::max<long long>(first, 0);
+    const long long to = std::min<long long>(static_cast<long long>(first) + n, rows_);
+    if (col < 0 || col >= cols_ || from >= to) {
+        std::fill(out.begin(), out.end(), std::string_view());
+        return;
+    }
+    std::fill(out.begin(), out.begin() + (from - first), std::string_view());
+    std::fill(out.begin() + (to - first), out.end(), std::string_view());
+    // A line of a loaded file is a text in the arena, a number of a result
+    // table one in its record: both are read here, the other kinds by
+    // text_of. A block's records of one column lie cols_ apart.
+    // Kept in a local: the writes to `out` could otherwise be taken to
+    // change the list of chunks.
+    const TextStore::Chunk* const chunks = arena_.store ? arena_.store->chunks.data() : nullptr;
+    for (long long row = from; row < to;) {
+        const auto r = static_cast<std::size_t>(row);
+        const CellRec* c = &blocks_[r >> kBlockShift][(r & (kBlockRows - 1)) * cols_ + col];
+        const long long block_end =
+            std::min<long long>(to, static_cast<long long>((r | (kBlockRows - 1)) + 1));
+        std::string_view* o = &out[static_cast<std::size_t>(row - first)];
+        for (; row < block_end; ++row, c += cols_, ++o) {
+            const std::uint64_t v = c->v;
+            const auto tag = static_cast<std::size_t>(v >> 56);
+            if (tag <= kInline)
+                *o = std::string_view(reinterpret_cast<const char*>(&c->v), tag);
+            else if (kind_of(v) == kArena)
+                *o = std::string_view(chunks[record_chunk(v)].data + record_off(v), v & kLenMask);
+            else
+                *o = text_of(*c);
+        }
+    }
+}
+
 void StringTable::SetCell(int col, int row, std::string_view text) {
     if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
     ++revision_;
@@ -375,11 +409,53 @@ void StringTable::SetSlotCell(int col, std::string_view text) {
     SetCell(col, rows_ - 1, text);
 }
 
-void StringTable::SetSlotCell(int col, std::string_view text, std::uint32_t& hint) {
+StringTable::PreparedCell StringTable::PrepareCell(int col, std::string_view text) {
+    PreparedCell p;
+    p.col_ = col;
+    p.text_ = text;
+    if (col < 0 || col >= cols_) return p;
+    const std::size_t n = text.size();
+    if (n <= kInline) {
+        p.kind_ = PreparedCell::Kind::Inline;
+        p.record_ = n > 0 ? short_text_word(text.data(), n) | std::uint64_t(n) << 56 : 0;
+    } else if (n <= kMaxShared && shared_column(col)) {
+        if (!shared_) shared_ = std::make_unique<SharedTexts>();
+        std::uint32_t& last = shared_last_[static_cast<std::size_t>(col)];
+        last = shared_->intern(text, last);
+        p.kind_ = PreparedCell::Kind::Shared;
+        p.record_ = kRef | kShared << kKindShift | last;
+        p.generation_ = shared_->generation();
+    }
+    return p;
+}
+
+void StringTable::SetSlotCell(const PreparedCell& p) {
     const int row = rows_ - 1;
-    if (col < 0 || col >= cols_ || row < 0) return;
-    ++revision_;
-    store(col, rec(col, row), text, &hint);
+    if (p.col_ < 0 || p.col_ >= cols_ || row < 0) return;
+    switch (p.kind_) {
+    case PreparedCell::Kind::Inline: {
+        ++revision_;
+        CellRec& c = rec(p.col_, row);
+        if (c.v & kRef) release(c);
+        c.v = p.record_;
+        return;
+    }
+    case PreparedCell::Kind::Shared:
+        if (shared_ && shared_->generation() == p.generation_) {
+            ++revision_;
+            // Counted first, as store() does, so letting go of the cell's
+            // old text cannot empty the pool the id is in.
+            ++shared_refs_;
+            CellRec& c = rec(p.col_, row);
+            release(c);
+            c.v = p.record_;
+            return;
+        }
+        break;
+    case PreparedCell::Kind::Plain:
+        break;
+    }
+    SetSlotCell(p.col_, p.text_);
 }
 
 void StringTable::SetSlotCellRef(int col, const TextRef& text) {

@@ -103,6 +103,10 @@ public:
     void SetRowCount(int rows);
 
     std::string_view Cell(int col, int row) const;
+    // Cell(col, first + i) into out[i] for every i: for the readers that walk
+    // a loaded table in row order, a batch of rows at a time, without a call
+    // per row. Valid as long as those Cell() results would be.
+    void CellTexts(int col, int first, std::span<std::string_view> out) const;
     void SetCell(int col, int row, std::string_view text);
     // The cell's text with where it lies, for pieces of it to be written
     // into other tables as references.
@@ -112,15 +116,29 @@ public:
     void SetCellRef(int col, int row, const TextRef& text);
 
     void SetSlotCell(int col, std::string_view text);
-    // SetSlotCell of a text the caller writes again and again (one of a few
-    // dozen keys, in any order): `hint`, kept by the caller for that text and
-    // started at kNoHint, remembers where a shared column (intern_column)
-    // keeps it, so the next write finds it without hashing. A hint that has
-    // gone stale (the table was emptied, another text was written with it)
-    // is only slower: the text decides, never the hint.
-    static constexpr std::uint32_t kNoHint = 0xFFFFFFFFu;
-    void SetSlotCell(int col, std::string_view text, std::uint32_t& hint);
     void SetSlotCellRef(int col, const TextRef& text);
+
+    // A text made ready, once, for a column it will fill many slot cells of
+    // (a snapshot's time on each of its rows, one of a few dozen keys):
+    // writing it is SetSlotCell(col, text) without looking at the text again.
+    // A short text is its record, and a text of a shared column its id in the
+    // pool, checked at each write to be still the pool's (the table was not
+    // emptied since); otherwise, or when the text is neither, the write is
+    // a plain SetSlotCell. The text must stay readable while the prepared
+    // cell is used.
+    class PreparedCell {
+    private:
+        friend class StringTable;
+        enum class Kind : std::uint8_t { Plain, Inline, Shared };
+        Kind kind_ = Kind::Plain;
+        int col_ = -1;
+        std::uint64_t record_ = 0;
+        std::uint64_t generation_ = 0;
+        std::string_view text_;
+    };
+    PreparedCell PrepareCell(int col, std::string_view text);
+    void SetSlotCell(const PreparedCell& cell);
+
     void CommitSlot();
     // SetSlotCell for column 0, 1, ... in order, then CommitSlot.
     void AppendRow(std::initializer_list<std::string_view> texts);
@@ -269,7 +287,7 @@ private:
     Block small_block(int rows) const;
     Block full_block() const;
     void release(CellRec& c);
-    void store(int col, CellRec& c, std::string_view text, std::uint32_t* hint = nullptr);
+    void store(int col, CellRec& c, std::string_view text);
     void store(int col, CellRec& c, const TextRef& text);
     static CellRec reference(std::vector<LongText>& longs, std::uint32_t chunk, std::size_t off,
                              std::size_t len);

@@ -9,6 +9,7 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -104,6 +105,12 @@ public:
 // found there costs no miss in the pool's index.
 class SharedTexts {
 public:
+    SharedTexts() : generation_(next_generation()) {}
+    // Names this pool's present texts: no other pool, nor this one after it
+    // is cleared, has the same number, so an id kept with it (a prepared
+    // cell) is known to still name the text it was given for.
+    std::uint64_t generation() const { return generation_; }
+
     // Whether `id` names `text`; false for an id the pool does not hold.
     bool holds(std::uint32_t id, std::string_view text) const {
         return id < pool_.size() && same_text(pool_.text(id), text);
@@ -125,6 +132,7 @@ public:
     void clear() {
         pool_.clear();
         std::fill(std::begin(recent_), std::end(recent_), Recent{});
+        generation_ = next_generation();
     }
     std::size_t bytes() const { return pool_.bytes() + sizeof recent_; }
 
@@ -134,8 +142,13 @@ private:
         std::uint32_t id = TextPool::npos;
     };
     static constexpr std::size_t kRecent = 256;
+    static std::uint64_t next_generation() {
+        static std::atomic<std::uint64_t> last{0};
+        return last.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
     TextPool pool_;
     Recent recent_[kRecent];
+    std::uint64_t generation_;
 };
 
 } // namespace kavro

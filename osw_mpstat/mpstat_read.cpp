@@ -67,8 +67,13 @@ MpstatReader::MpstatReader(const StringTable& raw)
 }
 
 // A row past the end of the table reads as the empty text.
-std::string_view MpstatReader::row(int r) const {
-    return r <= last_ ? raw_.Cell(0, r) : std::string_view();
+std::string_view MpstatReader::row(int r) {
+    if (r > last_) return {};
+    if (r < window_first_ || r >= window_first_ + kWindow) {
+        window_first_ = r;
+        raw_.CellTexts(0, r, window_);
+    }
+    return window_[static_cast<std::size_t>(r - window_first_)];
 }
 
 bool MpstatReader::read(MpstatBatch& batch) {

@@ -15,6 +15,7 @@
 #include "core/hash.h"
 #include "core/string_table.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -56,7 +57,7 @@ private:
         std::size_t needed = 0; // fields to split off a row to reach all three
     };
 
-    std::string_view row(int r) const;
+    std::string_view row(int r);
     int read_snapshot(int r);
     void read_cpu_count(int r, std::string_view text);
     int read_aix_block(int r);
@@ -71,6 +72,11 @@ private:
     const StringTable& raw_;
     const int last_;
     int next_ = 1;
+    // The rows are read in order: their texts are fetched a window at a
+    // time, the window starting at window_first_.
+    static constexpr int kWindow = 256;
+    std::array<std::string_view, kWindow> window_;
+    int window_first_ = -kWindow;
     std::vector<MpstatRecord>* out_ = nullptr;
     // An AIX CPU row is tested for the marker of the next snapshot and the
     // rows that end its block at once; the rows from a marker to the first

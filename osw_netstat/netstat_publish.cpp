@@ -32,13 +32,23 @@ void NetstatPublisher::publish(const NetstatBatch& batch) {
             key_text_.assign(rec.header == 0 ? std::string_view()
                                              : kNetstatProtocolHeaders[rec.header - 1]);
             key_text_.append(texts_[rec.rule]);
-            id = keys_.intern(key_text_);
-            key_hint_.resize(keys_.size(), StringTable::kNoHint);
+            const std::uint32_t k = keys_.intern(key_text_);
+            if (k == key_cells_.size()) {
+                room_for_one(key_cells_);
+                key_cells_.push_back(raw.PrepareCell(nets_raw_col::Metric, keys_.text(k)));
+            }
+            id = k;
+        }
+        // A label is a piece of a raw line, which stays as it is while the
+        // rows are published: the same place is the same snapshot.
+        if (rec.label.data() != label_.data() || rec.label.size() != label_.size()) {
+            label_ = rec.label;
+            label_cell_ = raw.PrepareCell(nets_raw_col::Time, label_);
         }
         room_for_one(key_of_row_);
-        raw.SetSlotCell(nets_raw_col::Time, rec.label);
+        raw.SetSlotCell(label_cell_);
         raw.SetSlotCell(nets_raw_col::Total, rec.number);
-        raw.SetSlotCell(nets_raw_col::Metric, keys_.text(id), key_hint_[id]);
+        raw.SetSlotCell(key_cells_[id]);
         raw.CommitSlot();
         key_of_row_.push_back(id);
     }

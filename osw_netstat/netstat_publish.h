@@ -47,8 +47,11 @@ private:
     // places after that.
     TextPool keys_;
     std::vector<std::uint32_t> key_id_;
-    // By key: where nets_raw keeps its text (SetSlotCell's hint).
-    std::vector<std::uint32_t> key_hint_;
+    // By key: its text made ready for nets_raw's Metric column.
+    std::vector<StringTable::PreparedCell> key_cells_;
+    // The snapshot label of the last record, made ready for the Time column.
+    std::string_view label_;
+    StringTable::PreparedCell label_cell_;
     std::vector<std::uint32_t> key_of_row_;
     std::string key_text_;
 };

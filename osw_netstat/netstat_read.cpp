@@ -47,8 +47,10 @@ bool NetstatReader::read(NetstatBatch& batch) {
     // loop could otherwise be taken to change them.
     std::string_view label = label_;
     std::uint32_t header = header_;
+    rows_.resize(static_cast<std::size_t>(to - from));
+    raw_.CellTexts(0, from, rows_);
     for (int r = from; r < to; ++r) {
-        const std::string_view row = raw_.Cell(0, r);
+        const std::string_view row = rows_[static_cast<std::size_t>(r - from)];
 
         if (marker_.found_in(row)) {
             // From just after the first blank through the fifth character

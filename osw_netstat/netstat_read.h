@@ -61,6 +61,7 @@ public:
 
 private:
     const StringTable& raw_;
+    std::vector<std::string_view> rows_; // the texts of the rows being read
     std::vector<std::string> texts_;
     PrefixList rules_;
     MultiFind marker_;

@@ -16,8 +16,17 @@ PsPublisher::PsPublisher(PsPage& page) : page_(page) {}
 void PsPublisher::publish(const PsBatch& batch) {
     StringTable& rows = page_.osw_ps_grid;
     for (const PsRecord& rec : batch.records) {
-        // In the column order of osw_ps_grid_col.
-        rows.AppendRow({rec.time_text, rec.pid, rec.owner, rec.cpu});
+        // A snapshot's time stands on each of its rows: made ready for its
+        // column once per snapshot.
+        if (rec.time != row_time_) {
+            row_time_ = rec.time;
+            time_cell_ = rows.PrepareCell(osw_ps_grid_col::Time, rec.time_text);
+        }
+        rows.SetSlotCell(time_cell_);
+        rows.SetSlotCell(osw_ps_grid_col::ProcessId, rec.pid);
+        rows.SetSlotCell(osw_ps_grid_col::Owner, rec.owner);
+        rows.SetSlotCell(osw_ps_grid_col::Cpu, rec.cpu);
+        rows.CommitSlot();
         if (rec.time_text.empty()) {
             waiting_.push_back(rec);
             continue;

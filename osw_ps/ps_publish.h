@@ -70,6 +70,9 @@ private:
     std::optional<std::string> not_a_number_; // the CPU text that ended the drawing
     std::vector<bool> clocked_;               // by time: read into the page's clocks
     std::uint32_t last_time_ = 0xFFFFFFFFu;
+    // The time of the rows written last (the reader's id) and its cell.
+    std::uint32_t row_time_ = 0xFFFFFFFFu;
+    StringTable::PreparedCell time_cell_;
     std::uint32_t last_id_ = 0xFFFFFFFFu; // the process ID drawn last
 };
 

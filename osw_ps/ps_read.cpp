@@ -8,7 +8,6 @@ namespace kavro {
 namespace {
 
 constexpr unsigned kMarker = 1, kExcluded = 2;
-constexpr int kBatchRows = 16;
 
 } // namespace
 
@@ -36,8 +35,9 @@ bool PsReader::read(PsBatch& batch) {
     const int stop = end - next_ > kBatchRows ? next_ + kBatchRows : end;
     batch.first = next_;
     batch.end = stop;
+    raw_.CellTexts(0, next_, std::span(lines_).first(static_cast<std::size_t>(stop - next_)));
     for (; next_ < stop; ++next_) {
-        const std::string_view line = raw_.Cell(0, next_);
+        const std::string_view line = lines_[static_cast<std::size_t>(next_ - batch.first)];
         // The time is taken before the exclusion test: a marker that an
         // exclusion matches still opens its snapshot.
         const unsigned found = find_.found_in(line);

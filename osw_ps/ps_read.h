@@ -10,6 +10,7 @@
 #include "core/hash.h"
 #include "core/string_table.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ struct PsBatch {
 
 class PsReader {
 public:
+    // Rows read for a batch.
+    static constexpr int kBatchRows = 16;
+
     // Raw rows from 1 to the last row of `raw` (trimmed by the caller).
     PsReader(const StringTable& raw, const TraceRulesPage& rules);
 
@@ -62,6 +66,7 @@ private:
     std::uint32_t time_ = 0;
     std::string_view time_text_;
     std::string scratch_;
+    std::array<std::string_view, kBatchRows> lines_; // the texts of the rows being read
     int next_ = 1;
 };
 

@@ -240,36 +240,86 @@ TEST(StringTable, ASharedColumnShowsWhatWasWrittenAndKeepsEachTextOnce) {
     EXPECT_EQ(shared.Cell(0, 3), "");
 }
 
-// Hinted writes read back their own text whatever the hint says: a fresh
-// one, one that names another text, one from before the table was emptied,
-// and on a column that is not shared.
-TEST(StringTable, AHintedWriteShowsItsTextWhateverTheHint) {
-    const std::vector<std::string> keys = {"Tcp:active connection openings",
-                                           "Ip:total packets received", "Udp:packet receive errors",
-                                           "short"};
+// A prepared cell writes what SetSlotCell of its text writes, whatever came
+// to the table after it was made: nothing, the table emptied, every shared
+// cell overwritten (the pool let go), or made by another table. Texts short
+// enough for the record, shared ones, one too long to share, the empty one,
+// on a shared column and on a plain one.
+TEST(StringTable, APreparedCellWritesItsTextWhateverCameAfter) {
+    const std::vector<std::string> texts = {"Tcp:active connection openings", "short", "",
+                                            std::string(300, 'L'), "Mon Jun 6 10:00:01"};
+    const auto rows = [](const StringTable& t) {
+        std::vector<std::vector<std::string>> out;
+        for (int r = 0; r < t.RowCount(); ++r)
+            out.push_back({std::string(t.Cell(0, r)), std::string(t.Cell(1, r))});
+        return out;
+    };
     for (const bool share : {true, false}) {
-        StringTable t(2);
-        if (share) t.intern_column(1);
-        std::vector<std::uint32_t> hints(keys.size(), StringTable::kNoHint);
-        std::uint32_t wrong = StringTable::kNoHint;
-        for (int round = 0; round < 3; ++round) {
-            for (int i = 0; i < 400; ++i) {
-                const std::size_t k = static_cast<std::size_t>(i * 7 + i / 5) % keys.size();
+        for (int after = 0; after < 4; ++after) {
+            StringTable t(2), other(2), plain(2);
+            if (share) {
+                t.intern_column(1);
+                other.intern_column(1);
+            }
+            // Shared cells before the cells are made ready, so that emptying
+            // or overwriting them lets the pool go.
+            for (const std::string& x : texts) {
+                t.AppendRow({"before", x});
+                plain.AppendRow({"before", x});
+            }
+            std::vector<StringTable::PreparedCell> cells;
+            for (const std::string& x : texts)
+                cells.push_back(after == 3 ? other.PrepareCell(1, x) : t.PrepareCell(1, x));
+            if (after == 1) {
+                t.ResetTable();
+                plain.ResetTable();
+            }
+            if (after == 2)
+                for (int r = 1; r < t.RowCount(); ++r) {
+                    t.SetCell(1, r, "gone");
+                    plain.SetCell(1, r, "gone");
+                }
+            for (int i = 0; i < 40; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i * 3 + i / 7) % texts.size();
                 t.SetSlotCell(0, std::to_string(i));
-                // Every fifth write shares one hint between all the keys.
-                t.SetSlotCell(1, keys[k], i % 5 == 0 ? wrong : hints[k]);
+                t.SetSlotCell(cells[k]);
                 t.CommitSlot();
+                plain.AppendRow({std::to_string(i), texts[k]});
             }
-            for (int r = 1; r <= 400; ++r) {
-                const int i = r - 1;
-                const std::size_t k = static_cast<std::size_t>(i * 7 + i / 5) % keys.size();
-                ASSERT_EQ(t.Cell(1, r), keys[k]) << share << " " << round << " " << r;
-                ASSERT_EQ(t.Cell(0, r), std::to_string(i));
-            }
-            // The hints outlive the texts they named.
+            EXPECT_EQ(rows(t), rows(plain)) << share << " " << after;
+            // Later writes over them, and the table emptied, as for any cell.
+            t.SetCell(1, t.RowCount() - 2, "over");
+            plain.SetCell(1, plain.RowCount() - 2, "over");
+            EXPECT_EQ(rows(t), rows(plain)) << share << " " << after;
             t.ResetTable();
+            EXPECT_EQ(t.Cell(1, 1), "");
         }
     }
+}
+
+// CellTexts gives what Cell gives, row for row, on a loaded table and on a
+// result table of every kind of cell, for windows that start before the
+// first row, end past the last, cross a block of rows, or name no column.
+TEST(StringTable, CellTextsReadsWhatCellReads) {
+    StringTable t(3);
+    t.intern_column(1);
+    for (int i = 0; i < 9000; ++i)
+        t.AppendRow(
+            {std::to_string(i), i % 3 ? "#1:db file sequential read" : "x",
+             std::string(static_cast<std::size_t>(i % 40), 'a' + static_cast<char>(i % 26))});
+    // Cells that point into another table's lines.
+    StringTable lines(1);
+    lines.AppendLine("WAIT #1: nam='db file sequential read' ela= 123456789 tim=99");
+    for (const int r : {17, 4095, 4096, 8999}) t.SetCellRef(2, r, lines.CellRef(0, 1));
+    for (const int col : {-1, 0, 1, 2, 3})
+        for (const int first : {-5, 0, 1, 4090, 8990})
+            for (const std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(300)}) {
+                std::vector<std::string_view> out(n, "stale");
+                t.CellTexts(col, first, out);
+                for (std::size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(out[i], t.Cell(col, first + static_cast<int>(i)))
+                        << col << " " << first << " " << i;
+            }
 }
 
 TEST(StringTable, ResetAfterManyLongTextsGivesTheMemoryBack) {
