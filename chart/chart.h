@@ -180,6 +180,9 @@ public:
         return id == 0 ? std::string_view() : labels_.text(id - 1);
     }
     std::uint32_t intern_label(std::string_view text);
+    // Room for n distinct labels in all, so a chart filled with a known
+    // number of them grows its label index once.
+    void reserve_labels(std::size_t n) { labels_.reserve(n); }
 
     // The automatic colour sequence of new series and of pie slices.
     static Colour palette(std::size_t index);

@@ -257,7 +257,7 @@ private:
         unsigned tags = 0; // of its texts
     };
 
-    static constexpr std::size_t kByteSearchKeys = 3;
+    static constexpr std::size_t kByteSearchKeys = 2;
 
     // Chooses the keys of texts_ (see add()).
     void choose_keys();

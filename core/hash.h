@@ -231,6 +231,12 @@ public:
         return id;
     }
 
+    // Room for n texts in all, for a caller that knows how many are coming.
+    void reserve(std::size_t n) {
+        entries_.reserve(n);
+        index_.reserve(n);
+    }
+
     void clear() {
         last_ = npos;
         entries_.clear();

@@ -165,7 +165,14 @@ void fill_pies(const StringTable& touch, Chart& times_chart, Chart& counts_chart
     Series& counts = counts_chart.series(counts_chart.series_count() - 1);
     times.clear();
     counts.clear();
-    for (int r = 1, end = data_rows_end(touch); r < end; ++r) {
+    // A slice per row, each key once: every list grows once, to its size,
+    // instead of doubling its way there through copies.
+    const int end = data_rows_end(touch);
+    const auto slices = static_cast<std::size_t>(end - 1);
+    for (Chart* chart : {&times_chart, &counts_chart}) chart->reserve_labels(slices);
+    times.reserve_points(slices);
+    counts.reserve_points(slices);
+    for (int r = 1; r < end; ++r) {
         progress.step();
         const std::string_view event = touch.Cell(touch_grid_col::Event, r);
         times.add_value(StrToFloat(touch.Cell(touch_grid_col::Time, r)), event);
