@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -196,6 +199,12 @@ void give_back(char* block, std::size_t bytes) {
 
 void set_take_check(void (*check)()) {
     take_check.store(check, std::memory_order_relaxed);
+}
+
+void release_free_heap() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }
 
 std::size_t cached_bytes() {

@@ -33,6 +33,14 @@ char* take_zeroed(std::size_t& bytes);
 // Hands back a block from take or take_zeroed with the size they gave.
 void give_back(char* block, std::size_t bytes);
 
+// Gives the heap memory that is free back to the system. The C library
+// keeps what a thread frees in that thread's own arena, where no other
+// thread's allocations reuse it: called when a helper thread that held much
+// (the touch counts of a trace) is done, so its memory does not stay counted
+// while the window's thread takes fresh memory of its own. Where the library
+// cannot be asked, it does nothing.
+void release_free_heap();
+
 // Bytes of blocks handed back and held for reuse, for tests and reports.
 std::size_t cached_bytes();
 

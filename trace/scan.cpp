@@ -1,5 +1,6 @@
 #include "trace/scan.h"
 
+#include "core/page_memory.h"
 #include "core/progress.h"
 #include "trace/cuts.h"
 #include "trace/plan.h"
@@ -344,6 +345,9 @@ bool scan_split(TracePage& page, const ScanRules& rules, const AfterGeneral& aft
         general_error = std::current_exception();
     }
     touch.join();
+    // The touch counts' keys and index, freed on that thread, are not
+    // reused by the publishing on this one.
+    page_memory::release_free_heap();
     if (general_error || touch_error) {
         // Where the single pass ends in an error, each table holds what was
         // written before that line, which two groups that ran on their own
