@@ -159,27 +159,42 @@ char* StringTable::Arena::allocate(std::size_t n, std::uint32_t& chunk, std::siz
     return ch.data + off;
 }
 
+inline std::uint64_t StringTable::inline_record(std::string_view text) {
+    const std::size_t n = text.size();
+    return n > 0 ? short_text_word(text.data(), n) | std::uint64_t(n) << 56 : 0;
+}
+
+inline std::uint64_t StringTable::shared_record(int col, std::string_view text) {
+    if (!shared_) shared_ = std::make_unique<SharedTexts>();
+    std::uint32_t& last = shared_last_[static_cast<std::size_t>(col)];
+    last = shared_->intern(text, last);
+    return kRef | kShared << kKindShift | last;
+}
+
+inline void StringTable::set_inline(CellRec& c, std::uint64_t record) {
+    // A cell whose text is in its record holds nothing to let go.
+    if (c.v & kRef) release(c);
+    c.v = record;
+}
+
+inline void StringTable::set_shared(CellRec& c, std::uint64_t record) {
+    // Counted before the old text is let go, so that letting go of the
+    // column's last shared text does not empty the pool the record names.
+    ++shared_refs_;
+    release(c);
+    c.v = record;
+}
+
 void StringTable::store(int col, CellRec& c, std::string_view text) {
     const std::size_t n = text.size();
+    // The record is built before the cell changes: the text may be the
+    // cell's own.
     if (n <= kInline) {
-        // Built aside first: the text may be the cell's own.
-        const std::uint64_t v =
-            n > 0 ? short_text_word(text.data(), n) | std::uint64_t(n) << 56 : 0;
-        // A cell whose text is in its record holds nothing to let go.
-        if (c.v & kRef) release(c);
-        c.v = v;
+        set_inline(c, inline_record(text));
         return;
     }
     if (n <= kMaxShared && shared_column(col)) {
-        if (!shared_) shared_ = std::make_unique<SharedTexts>();
-        std::uint32_t& last = shared_last_[static_cast<std::size_t>(col)];
-        const std::uint32_t id = shared_->intern(text, last);
-        last = id;
-        // Counted before the old text is let go, so that letting go of the
-        // column's last shared text does not empty the pool just used.
-        ++shared_refs_;
-        release(c);
-        c.v = kRef | kShared << kKindShift | id;
+        set_shared(c, shared_record(col, text));
         return;
     }
     const std::uint64_t v = c.v;
@@ -333,9 +348,9 @@ void StringTable::CellTexts(int col, int first, std::span<std::string_view> out)
     std::fill(out.begin() + (to - first), out.end(), std::string_view());
     // A line of a loaded file is a text in the arena, a number of a result
     // table one in its record: both are read here, the other kinds by
-    // text_of. A block's records of one column lie cols_ apart.
-    // Kept in a local: the writes to `out` could otherwise be taken to
-    // change the list of chunks.
+    // text_of. A block's records of one column lie cols_ apart. The chunks
+    // are kept in a local, since the writes to `out` could otherwise be
+    // taken to change them.
     const TextStore::Chunk* const chunks = arena_.store ? arena_.store->chunks.data() : nullptr;
     for (long long row = from; row < to;) {
         const auto r = static_cast<std::size_t>(row);
@@ -417,13 +432,10 @@ StringTable::PreparedCell StringTable::PrepareCell(int col, std::string_view tex
     const std::size_t n = text.size();
     if (n <= kInline) {
         p.kind_ = PreparedCell::Kind::Inline;
-        p.record_ = n > 0 ? short_text_word(text.data(), n) | std::uint64_t(n) << 56 : 0;
+        p.record_ = inline_record(text);
     } else if (n <= kMaxShared && shared_column(col)) {
-        if (!shared_) shared_ = std::make_unique<SharedTexts>();
-        std::uint32_t& last = shared_last_[static_cast<std::size_t>(col)];
-        last = shared_->intern(text, last);
         p.kind_ = PreparedCell::Kind::Shared;
-        p.record_ = kRef | kShared << kKindShift | last;
+        p.record_ = shared_record(col, text);
         p.generation_ = shared_->generation();
     }
     return p;
@@ -433,22 +445,14 @@ void StringTable::SetSlotCell(const PreparedCell& p) {
     const int row = rows_ - 1;
     if (p.col_ < 0 || p.col_ >= cols_ || row < 0) return;
     switch (p.kind_) {
-    case PreparedCell::Kind::Inline: {
+    case PreparedCell::Kind::Inline:
         ++revision_;
-        CellRec& c = rec(p.col_, row);
-        if (c.v & kRef) release(c);
-        c.v = p.record_;
+        set_inline(rec(p.col_, row), p.record_);
         return;
-    }
     case PreparedCell::Kind::Shared:
         if (shared_ && shared_->generation() == p.generation_) {
             ++revision_;
-            // Counted first, as store() does, so letting go of the cell's
-            // old text cannot empty the pool the id is in.
-            ++shared_refs_;
-            CellRec& c = rec(p.col_, row);
-            release(c);
-            c.v = p.record_;
+            set_shared(rec(p.col_, row), p.record_);
             return;
         }
         break;

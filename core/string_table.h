@@ -288,6 +288,14 @@ private:
     Block full_block() const;
     void release(CellRec& c);
     void store(int col, CellRec& c, std::string_view text);
+    // The record of a text of at most kInline bytes.
+    static std::uint64_t inline_record(std::string_view text);
+    // The record of a text of a shared column, added to its pool when new.
+    std::uint64_t shared_record(int col, std::string_view text);
+    // Cell c takes a record of inline_record or shared_record, letting go of
+    // what it held.
+    void set_inline(CellRec& c, std::uint64_t record);
+    void set_shared(CellRec& c, std::uint64_t record);
     void store(int col, CellRec& c, const TextRef& text);
     static CellRec reference(std::vector<LongText>& longs, std::uint32_t chunk, std::size_t off,
                              std::size_t len);
