@@ -231,30 +231,30 @@ void StringTable::store(int col, CellRec& c, std::string_view text) {
     live_bytes_ += n;
 }
 
-void StringTable::store(int col, CellRec& c, const TextRef& text) {
+std::uint64_t StringTable::foreign_record(int col, const TextRef& text) const {
     const std::size_t n = text.text_.size();
-    // Short texts sit in the record, shared ones in the pool; a text of this
-    // table's own chunks is copied, since its bytes may be overwritten in
-    // place.
     if (n <= kInline || (n <= kMaxShared && shared_column(col)) || !text.store_ ||
-        text.store_ == arena_.store.get() || !fits_record(text.chunk_, text.off_, n)) {
-        store(col, c, text.text_);
-        return;
-    }
-    if (text.store_ != foreign_.get()) {
-        // One other table at a time: while cells still point into another
-        // one, the text is copied.
-        if (foreign_refs_ > 0) {
-            store(col, c, text.text_);
-            return;
-        }
-        foreign_ = text.store_->shared_from_this();
+        text.store_ == arena_.store.get() || !fits_record(text.chunk_, text.off_, n))
+        return 0;
+    return place_record(kForeign, text.chunk_, text.off_, n);
+}
+
+bool StringTable::set_foreign(CellRec& c, std::uint64_t record, const TextStore* store) {
+    if (store != foreign_.get()) {
+        if (foreign_refs_ > 0) return false;
+        foreign_ = store->shared_from_this();
     }
     // Counted first, so that letting go of the cell's old text, the last
     // one into the same table, keeps the store.
     ++foreign_refs_;
     release(c);
-    c.v = place_record(kForeign, text.chunk_, text.off_, n);
+    c.v = record;
+    return true;
+}
+
+void StringTable::store(int col, CellRec& c, const TextRef& text) {
+    const std::uint64_t record = foreign_record(col, text);
+    if (record == 0 || !set_foreign(c, record, text.store_)) store(col, c, text.text_);
 }
 
 void StringTable::maybe_compact() {
@@ -441,6 +441,19 @@ StringTable::PreparedCell StringTable::PrepareCell(int col, std::string_view tex
     return p;
 }
 
+StringTable::PreparedCell StringTable::PrepareCell(int col, const TextRef& text) {
+    if (col < 0 || col >= cols_) return PrepareCell(col, text.text_);
+    const std::uint64_t record = foreign_record(col, text);
+    if (record == 0) return PrepareCell(col, text.text_);
+    PreparedCell p;
+    p.kind_ = PreparedCell::Kind::Foreign;
+    p.col_ = col;
+    p.record_ = record;
+    p.store_ = text.store_;
+    p.text_ = text.text_;
+    return p;
+}
+
 void StringTable::SetSlotCell(const PreparedCell& p) {
     const int row = rows_ - 1;
     if (p.col_ < 0 || p.col_ >= cols_ || row < 0) return;
@@ -453,6 +466,12 @@ void StringTable::SetSlotCell(const PreparedCell& p) {
         if (shared_ && shared_->generation() == p.generation_) {
             ++revision_;
             set_shared(rec(p.col_, row), p.record_);
+            return;
+        }
+        break;
+    case PreparedCell::Kind::Foreign:
+        if (set_foreign(rec(p.col_, row), p.record_, p.store_)) {
+            ++revision_;
             return;
         }
         break;

@@ -123,20 +123,24 @@ public:
     // writing it is SetSlotCell(col, text) without looking at the text again.
     // A short text is its record, and a text of a shared column its id in the
     // pool, checked at each write to be still the pool's (the table was not
-    // emptied since); otherwise, or when the text is neither, the write is
-    // a plain SetSlotCell. The text must stay readable while the prepared
-    // cell is used.
+    // emptied since); made from a TextRef, a text of another table's chunks
+    // is a record pointing there, as SetSlotCellRef would write it.
+    // Otherwise, or when the text is none of these, the write is a plain
+    // SetSlotCell. The text must stay readable while the prepared cell is
+    // used.
     class PreparedCell {
     private:
         friend class StringTable;
-        enum class Kind : std::uint8_t { Plain, Inline, Shared };
+        enum class Kind : std::uint8_t { Plain, Inline, Shared, Foreign };
         Kind kind_ = Kind::Plain;
         int col_ = -1;
         std::uint64_t record_ = 0;
-        std::uint64_t generation_ = 0;
+        std::uint64_t generation_ = 0;     // Shared: the pool's
+        const TextStore* store_ = nullptr; // Foreign: the chunks pointed into
         std::string_view text_;
     };
     PreparedCell PrepareCell(int col, std::string_view text);
+    PreparedCell PrepareCell(int col, const TextRef& text);
     void SetSlotCell(const PreparedCell& cell);
 
     void CommitSlot();
@@ -296,6 +300,15 @@ private:
     // what it held.
     void set_inline(CellRec& c, std::uint64_t record);
     void set_shared(CellRec& c, std::uint64_t record);
+    // The record of a cell pointing to `text` in another table's chunks, or
+    // 0 when the text is to be copied instead: a short or shared one, one of
+    // no table or of this table's own chunks (which may be overwritten in
+    // place), or one placed beyond what a record can name.
+    std::uint64_t foreign_record(int col, const TextRef& text) const;
+    // Cell c takes a record of foreign_record, pointing into `store`; false,
+    // leaving c as it is, while other cells point into another table's
+    // chunks (one other table at a time).
+    bool set_foreign(CellRec& c, std::uint64_t record, const TextStore* store);
     void store(int col, CellRec& c, const TextRef& text);
     static CellRec reference(std::vector<LongText>& longs, std::uint32_t chunk, std::size_t off,
                              std::size_t len);

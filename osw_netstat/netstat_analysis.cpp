@@ -119,17 +119,14 @@ void analyse_netstat(NetstatPage& page, const TraceRulesPage& rules) {
                                     true);
     publisher.finish();
 
-    // The view of the selected key, picked by the keys the publisher kept
-    // for the rows rather than by comparing every row's Metric.
-    const std::uint32_t want = publisher.key(page.net_combo.text());
-    const std::vector<std::uint32_t>& keys = publisher.key_of_row();
+    // The view of the selected key, from the rows the publisher noted for it
+    // rather than by comparing every row's Metric.
+    const std::vector<int>& shown = publisher.shown_rows();
     const StringTable& raw = page.nets_raw;
     metric_view(MetricView::Accumulating, page.nets_anal, page.nets_graph, [&](auto&& append) {
-        if (want == TextPool::npos) return;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            progress_step(i, keys.size(), "Anlayze OSW File");
-            if (keys[i] != want) continue;
-            const int r = static_cast<int>(i) + 1;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            progress_step(i, shown.size(), "Anlayze OSW File");
+            const int r = shown[i];
             append(raw.Cell(nets_raw_col::Time, r), raw.Cell(nets_raw_col::Metric, r),
                    raw.Cell(nets_raw_col::Total, r));
         }

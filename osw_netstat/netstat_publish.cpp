@@ -13,11 +13,13 @@ constexpr std::uint32_t kNoKey = 0xFFFFFFFFu;
 NetstatPublisher::NetstatPublisher(NetstatPage& page, const NetstatReader& reader)
     : page_(page), texts_(reader.rule_texts()),
       total_rows_(static_cast<std::uint64_t>(page.nets_trace_grid.RowCount())),
-      key_id_((kNetstatProtocolHeaders.size() + 1) * reader.rule_texts().size(), kNoKey) {
-    // Time and Metric repeat a snapshot's label and a few dozen keys over
-    // millions of records: kept once each, a record costs its three cell
-    // records and no arena bytes.
-    page.nets_raw.intern_column(nets_raw_col::Time);
+      key_id_((kNetstatProtocolHeaders.size() + 1) * reader.rule_texts().size(), kNoKey),
+      shows_first_key_(page.net_combo.items().empty()),
+      shown_text_(shows_first_key_ ? std::string() : page.net_combo.items().front()),
+      shown_key_(kNoKey) {
+    // Metric repeats a few dozen keys over millions of records, kept once
+    // each; Time points to the label in its marker line. A record thus
+    // costs its three cell records and no arena bytes.
     page.nets_raw.intern_column(nets_raw_col::Metric);
 }
 
@@ -36,21 +38,25 @@ void NetstatPublisher::publish(const NetstatBatch& batch) {
             if (k == key_cells_.size()) {
                 room_for_one(key_cells_);
                 key_cells_.push_back(raw.PrepareCell(nets_raw_col::Metric, keys_.text(k)));
+                if (shows_first_key_ ? k == 0 : keys_.text(k) == shown_text_) shown_key_ = k;
             }
             id = k;
         }
         // A label is a piece of a raw line, which stays as it is while the
         // rows are published: the same place is the same snapshot.
-        if (rec.label.data() != label_.data() || rec.label.size() != label_.size()) {
-            label_ = rec.label;
-            label_cell_ = raw.PrepareCell(nets_raw_col::Time, label_);
+        const TextRef& label = batch.labels[rec.label];
+        if (label.text().data() != label_.data() || label.text().size() != label_.size()) {
+            label_ = label.text();
+            label_cell_ = raw.PrepareCell(nets_raw_col::Time, label);
         }
-        room_for_one(key_of_row_);
+        const bool shown = id == shown_key_;
+        if (shown) room_for_one(shown_rows_);
         raw.SetSlotCell(label_cell_);
         raw.SetSlotCell(nets_raw_col::Total, rec.number);
         raw.SetSlotCell(key_cells_[id]);
+        const int row = raw.RowCount() - 1;
         raw.CommitSlot();
-        key_of_row_.push_back(id);
+        if (shown) shown_rows_.push_back(row);
     }
 }
 
@@ -58,11 +64,12 @@ void NetstatPublisher::finish() {
     // A record's Time is never empty, so the trim takes the append slot
     // alone, and every row is a record.
     page_.nets_raw.TrimTable();
-    if (key_of_row_.empty()) {
+    if (keys_.size() == 0) {
         // With no record nets_raw keeps its one empty row, which stands
         // under the key "" as a record would: the selector gets an empty
         // entry, and picking it copies that row.
-        key_of_row_.push_back(keys_.intern(""));
+        keys_.intern("");
+        if (shows_first_key_ || shown_text_.empty()) shown_rows_.push_back(1);
     }
     Selector& combo = page_.net_combo;
     // Seeded with what the selector holds, since Clear Analysis keeps its

@@ -32,10 +32,9 @@ public:
     // entry selected (without its change action).
     void finish();
 
-    // The key `text` names among the rows' keys, TextPool::npos for none;
-    // after finish(), row r of nets_raw has key key_of_row()[r - 1].
-    std::uint32_t key(std::string_view text) const { return keys_.find(text); }
-    const std::vector<std::uint32_t>& key_of_row() const { return key_of_row_; }
+    // After finish(): the rows of nets_raw, in order, whose key is the
+    // selector's text, the metric the page shows first.
+    const std::vector<int>& shown_rows() const { return shown_rows_; }
 
 private:
     NetstatPage& page_;
@@ -52,8 +51,14 @@ private:
     // The snapshot label of the last record, made ready for the Time column.
     std::string_view label_;
     StringTable::PreparedCell label_cell_;
-    std::vector<std::uint32_t> key_of_row_;
     std::string key_text_;
+    // The selector will show its first entry: the one it holds now, or with
+    // none the first key of the rows. Its rows are noted as they are
+    // written, so that the view of it needs no second pass over every row.
+    bool shows_first_key_;
+    std::string shown_text_;
+    std::uint32_t shown_key_;
+    std::vector<int> shown_rows_;
 };
 
 } // namespace kavro

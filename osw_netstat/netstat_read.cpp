@@ -45,7 +45,9 @@ bool NetstatReader::read(NetstatBatch& batch) {
     batch.end = to;
     // Kept in locals while the rows are read: the records written in the
     // loop could otherwise be taken to change them.
-    std::string_view label = label_;
+    batch.labels.clear();
+    batch.labels.push_back(label_);
+    std::uint32_t label = 0;
     std::uint32_t header = header_;
     rows_.resize(static_cast<std::size_t>(to - from));
     raw_.CellTexts(0, from, rows_);
@@ -59,7 +61,8 @@ bool NetstatReader::read(NetstatBatch& batch) {
             const int b = Pos(" ", row);
             const int c = Pos(":", row);
             const std::string_view cut = Copy(row, b + 1, c - b + 5);
-            label = cut.empty() ? std::string_view("--") : cut;
+            batch.labels.push_back(cut.empty() ? TextRef("--") : raw_.CellRef(0, r).piece(cut));
+            label = static_cast<std::uint32_t>(batch.labels.size() - 1);
         }
         if (const std::uint32_t h = protocol_header(row)) header = h;
 
@@ -81,7 +84,7 @@ bool NetstatReader::read(NetstatBatch& batch) {
         if (rule == PrefixList::npos) continue;
         batch.records.push_back({label, number, r, rule, header});
     }
-    label_ = label;
+    label_ = batch.labels[label];
     header_ = header;
     next_ = to;
     return next_ < rows;

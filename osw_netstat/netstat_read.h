@@ -31,7 +31,7 @@ inline constexpr std::array<std::string_view, 17> kNetstatProtocolHeaders = {
 
 // One counter: a row of nets_raw to be.
 struct NetstatRecord {
-    std::string_view label;  // the snapshot label in force ("--" before the first)
+    std::uint32_t label;     // the snapshot label in force, in its batch's labels
     std::string_view number; // the counter's Total
     int row;                 // the raw row it was read from
     // The rule it matched, by its place in NetstatReader::rule_texts(), and
@@ -43,6 +43,10 @@ struct NetstatRecord {
 
 struct NetstatBatch {
     std::vector<NetstatRecord> records;
+    // The snapshot labels in force over the batch's rows, each a piece of
+    // its marker line ("--" before the first marker): the first is the one
+    // in force when the batch begins.
+    std::vector<TextRef> labels;
     int first = 1, end = 1; // the raw rows read for them, [first, end)
 };
 
@@ -66,7 +70,7 @@ private:
     PrefixList rules_;
     MultiFind marker_;
     // What is in force after the rows read so far.
-    std::string_view label_ = "--";
+    TextRef label_{"--"};
     std::uint32_t header_ = 0;
     int next_ = 1;
 };

@@ -297,6 +297,46 @@ TEST(StringTable, APreparedCellWritesItsTextWhateverCameAfter) {
     }
 }
 
+// A cell made ready from a piece of another table's line reads that piece,
+// whichever table the cells already point into, and keeps reading it when
+// the line's table is emptied or loaded anew. Pieces that are short, of no
+// table, or of the table's own cells are written as copies.
+TEST(StringTable, APreparedCellFromAnotherTableReadsItsPiece) {
+    for (int before = 0; before < 3; ++before) {
+        StringTable lines(1), third(1), t(2);
+        lines.AppendLine("zzz ***Mon Jun 6 10:00:01 CDT 2016");
+        lines.AppendLine("zzz ***Mon Jun 6 10:00:31 CDT 2016");
+        third.AppendLine("a line of a third table, pointed into first");
+        t.AppendRow({"own", "a text of the table's own arena"});
+        // 0: nothing points elsewhere; 1: cells already point into `lines`;
+        // 2: into another table, so pieces of `lines` must be copied.
+        if (before == 1) t.SetCellRef(0, 1, lines.CellRef(0, 2));
+        if (before == 2) t.SetCellRef(0, 1, third.CellRef(0, 1));
+        const std::string pointing(t.Cell(0, 1));
+        const TextRef first = lines.CellRef(0, 1);
+        const TextRef second = lines.CellRef(0, 2);
+        const std::vector<TextRef> pieces = {
+            first.piece(first.text().substr(4, 21)), second.piece(second.text().substr(4, 21)),
+            first.piece(first.text().substr(17, 5)), TextRef("a text of no table at all"),
+            t.CellRef(1, 1).piece(t.CellRef(1, 1).text().substr(2))};
+        std::vector<std::string> want;
+        for (std::size_t i = 0; i < 30; ++i) {
+            const TextRef& piece = pieces[i % pieces.size()];
+            t.SetSlotCell(0, std::to_string(i));
+            t.SetSlotCell(t.PrepareCell(1, piece));
+            t.CommitSlot();
+            want.emplace_back(piece.text());
+        }
+        lines.ResetTable();
+        lines.AppendLine("a new file's line, written where the old ones were");
+        third.ResetTable();
+        for (std::size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(t.Cell(1, static_cast<int>(i) + 2), want[i]) << before << " " << i;
+        EXPECT_EQ(t.Cell(1, 1), "a text of the table's own arena");
+        EXPECT_EQ(t.Cell(0, 1), pointing);
+    }
+}
+
 // CellTexts gives what Cell gives, row for row, on a loaded table and on a
 // result table of every kind of cell, for windows that start before the
 // first row, end past the last, cross a block of rows, or name no column.

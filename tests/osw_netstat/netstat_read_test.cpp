@@ -53,7 +53,7 @@ TEST(NetstatReader, RecordsNameTheirRawRowsAcrossBatches) {
             ASSERT_LT(n, counter_rows.size());
             EXPECT_EQ(rec.row, counter_rows[n]);
             EXPECT_EQ(rec.number, std::to_string(rec.row));
-            EXPECT_EQ(rec.label, labels[n]);
+            EXPECT_EQ(batch.labels[rec.label].text(), labels[n]);
             ASSERT_GT(rec.header, 0u);
             EXPECT_EQ(kNetstatProtocolHeaders[rec.header - 1], headers[n]);
             EXPECT_EQ(rec.rule, 0u);
