@@ -15,17 +15,24 @@ namespace kavro {
 
 namespace {
 
-// The metric view over the records that `each_row` hands to its callback in
-// table order: those of the one metric key shown.
+// The metric view over the rows of nets_raw that `each_row` hands to its
+// callback, in table order: those of the one metric key shown.
 template <class EachRow>
-void metric_view(MetricView form, StringTable& nets_anal, Chart& nets_graph, EachRow&& each_row) {
+void metric_view(MetricView form, const StringTable& nets_raw, StringTable& nets_anal,
+                 Chart& nets_graph, EachRow&& each_row) {
     if (form == MetricView::Fresh) {
         nets_anal.ResetTable();
         nets_graph.remove_all_series();
     }
 
-    each_row([&](std::string_view time, std::string_view metric, std::string_view total) {
-        nets_anal.AppendRow({time, metric, total});
+    // The key is the same on every row, kept once; Time points where the
+    // raw row's Time points, into the snapshot's marker line.
+    nets_anal.intern_column(nets_anal_col::Metric);
+    each_row([&](int r) {
+        nets_anal.SetSlotCellRef(nets_anal_col::Time, nets_raw.CellRef(nets_raw_col::Time, r));
+        nets_anal.SetSlotCellRef(nets_anal_col::Metric, nets_raw.CellRef(nets_raw_col::Metric, r));
+        nets_anal.SetSlotCellRef(nets_anal_col::Total, nets_raw.CellRef(nets_raw_col::Total, r));
+        nets_anal.CommitSlot();
     });
     nets_anal.TrimTable();
 
@@ -89,13 +96,11 @@ void build_metric_view(const StringTable& nets_raw, std::string_view metric, Met
                        StringTable& nets_anal, Chart& nets_graph) {
     // The text may belong to the selector; keep a copy of our own.
     const std::string wanted(metric);
-    metric_view(form, nets_anal, nets_graph, [&](auto&& append) {
+    metric_view(form, nets_raw, nets_anal, nets_graph, [&](auto&& append) {
         for (int r = 1; r < nets_raw.RowCount(); ++r) {
             progress_step(static_cast<std::uint64_t>(r),
                           static_cast<std::uint64_t>(nets_raw.RowCount()), "Metric");
-            if (nets_raw.Cell(nets_raw_col::Metric, r) != wanted) continue;
-            append(nets_raw.Cell(nets_raw_col::Time, r), nets_raw.Cell(nets_raw_col::Metric, r),
-                   nets_raw.Cell(nets_raw_col::Total, r));
+            if (nets_raw.Cell(nets_raw_col::Metric, r) == wanted) append(r);
         }
     });
 }
@@ -122,15 +127,13 @@ void analyse_netstat(NetstatPage& page, const TraceRulesPage& rules) {
     // The view of the selected key, from the rows the publisher noted for it
     // rather than by comparing every row's Metric.
     const std::vector<int>& shown = publisher.shown_rows();
-    const StringTable& raw = page.nets_raw;
-    metric_view(MetricView::Accumulating, page.nets_anal, page.nets_graph, [&](auto&& append) {
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            progress_step(i, shown.size(), "Anlayze OSW File");
-            const int r = shown[i];
-            append(raw.Cell(nets_raw_col::Time, r), raw.Cell(nets_raw_col::Metric, r),
-                   raw.Cell(nets_raw_col::Total, r));
-        }
-    });
+    metric_view(MetricView::Accumulating, page.nets_raw, page.nets_anal, page.nets_graph,
+                [&](auto&& append) {
+                    for (std::size_t i = 0; i < shown.size(); ++i) {
+                        progress_step(i, shown.size(), "Anlayze OSW File");
+                        append(shown[i]);
+                    }
+                });
     page.page_osw_nets.active_tab = page.page_osw_nets.tab_index("TabSheet13");
 }
 
