@@ -150,34 +150,6 @@ void Series::add_point(double x, double y, std::string_view label, Colour colour
     touch_data();
 }
 
-void Series::add_values(std::span<const double> ys, std::span<const std::uint32_t> labels) {
-    const std::size_t n = ys.size();
-    if (n == 0) return;
-    // An ordinal stands left of an earlier point only after add_point put
-    // one further right; such a series takes its points one at a time.
-    if (order_ != PointOrder::Addition && !points_.empty() &&
-        static_cast<double>(points_.size()) < points_.back().x) {
-        for (std::size_t i = 0; i < n; ++i) add_value(ys[i], chart_->label_text(labels[i]));
-        return;
-    }
-    // Every allocation first, as in add_point.
-    const bool labelled = !point_labels_.empty() || std::any_of(labels.begin(), labels.end(),
-                                                                [](auto id) { return id != 0; });
-    const bool coloured = !point_colours_.empty();
-    room_for(points_, n);
-    if (labelled) {
-        if (point_labels_.empty()) point_labels_.reserve(points_.capacity());
-        point_labels_.resize(points_.size(), 0);
-        room_for(point_labels_, n);
-    }
-    if (coloured) room_for(point_colours_, n);
-    for (std::size_t i = 0; i < n; ++i)
-        points_.push_back({static_cast<double>(points_.size()), ys[i]});
-    if (labelled) point_labels_.insert(point_labels_.end(), labels.begin(), labels.end());
-    if (coloured) point_colours_.insert(point_colours_.end(), n, kAutoColour);
-    touch_data();
-}
-
 void Series::add_gantt_bar(double start, double end, double position, std::string_view label,
                            Colour colour) {
     GanttBar b{start, end, position, std::string(label), colour};
@@ -254,74 +226,6 @@ Series& Chart::add_series(SeriesKind kind, PointOrder order) {
     series_.back()->colour_ = next_colour();
     ++revision_;
     return *series_.back();
-}
-
-void Chart::add_points(std::span<const int> series_of,
-                       const std::function<Point(std::size_t)>& point) {
-    std::vector<std::size_t> counts(series_.size(), 0);
-    for (const int s : series_of) {
-        series(s); // an index outside the list throws before anything changes
-        ++counts[static_cast<std::size_t>(s)];
-    }
-    bool plain = true; // no series with labels or colours of its own
-    for (std::size_t s = 0; s < series_.size(); ++s) {
-        if (counts[s] == 0) continue;
-        Series& t = *series_[s];
-        t.reserve_points(t.points_.size() + counts[s]);
-        plain = plain && t.point_labels_.empty() && t.point_colours_.empty();
-    }
-    if (!plain) {
-        for (std::size_t i = 0; i < series_of.size(); ++i) {
-            const Point p = point(i);
-            series_[static_cast<std::size_t>(series_of[i])]->add_point(p.x, p.y);
-        }
-        return;
-    }
-    // Every series is sized for its points (within the room just made) and
-    // each point written at its series' next place.
-    std::vector<std::size_t> old_size(series_.size());
-    std::vector<Point*> next(series_.size(), nullptr);
-    for (std::size_t s = 0; s < series_.size(); ++s) {
-        if (counts[s] == 0) continue;
-        std::vector<Point>& points = series_[s]->points_;
-        old_size[s] = points.size();
-        points.resize(points.size() + counts[s]);
-        next[s] = points.data() + old_size[s];
-    }
-    // Back to the points written, in the order add_point keeps: a series of
-    // ordered x whose new points come in order keeps them as they are; any
-    // other takes them one at a time as add_point would.
-    const auto finish = [&] {
-        for (std::size_t s = 0; s < series_.size(); ++s) {
-            if (counts[s] == 0) continue;
-            Series& t = *series_[s];
-            std::vector<Point>& points = t.points_;
-            points.resize(static_cast<std::size_t>(next[s] - points.data()));
-            const std::size_t from = old_size[s];
-            if (points.size() == from) continue;
-            if (t.order_ == PointOrder::ByX) {
-                bool ordered = true;
-                for (std::size_t k = std::max<std::size_t>(from, 1); k < points.size() && ordered;
-                     ++k)
-                    ordered = !(points[k].x < points[k - 1].x);
-                if (!ordered) {
-                    const std::vector<Point> added(
-                        points.begin() + static_cast<std::ptrdiff_t>(from), points.end());
-                    points.resize(from);
-                    for (const Point& p : added) t.add_point(p.x, p.y);
-                }
-            }
-            t.touch_data();
-        }
-    };
-    try {
-        for (std::size_t i = 0; i < series_of.size(); ++i)
-            *next[static_cast<std::size_t>(series_of[i])]++ = point(i);
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
 }
 
 void Chart::remove_all_series() {
