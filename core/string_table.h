@@ -287,7 +287,12 @@ private:
                       [static_cast<std::size_t>(row & (kBlockRows - 1)) * cols_ + col];
     }
     std::string_view text_of(const CellRec& c) const;
-    void ensure_rows(int rows);
+    // Records for `rows` rows: a check inline, the growing out of line, as
+    // every appended row asks.
+    void ensure_rows(int rows) {
+        if (rows > allocated_rows_) grow_rows(rows);
+    }
+    void grow_rows(int rows);
     Block small_block(int rows) const;
     Block full_block() const;
     void release(CellRec& c);

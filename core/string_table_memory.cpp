@@ -21,7 +21,7 @@ void StringTable::BlockFree::operator()(CellRec* block) const {
         page_memory::give_back(reinterpret_cast<char*>(block), bytes);
 }
 
-void StringTable::ensure_rows(int rows) {
+void StringTable::grow_rows(int rows) {
     // The first block grows by doubling, from a few rows up to kBlockRows,
     // so an empty or small table holds records for about the rows it has
     // rather than a block of kBlockRows; past that, whole blocks are added.
