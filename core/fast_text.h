@@ -278,7 +278,7 @@ private:
             const void* hit = std::memchr(data + from, key, last - from + 1);
             if (hit == nullptr) return 0;
             const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-            if (std::memcmp(data + at - k.key, k.text.data(), n) == 0) return k.tag;
+            if (same_bytes(data + at - k.key, k.text.data(), n)) return k.tag;
             from = at + 1;
         }
         return 0;
@@ -384,7 +384,7 @@ public:
         if (wording.size() < 8) {
             for (auto it = group.rbegin(); it != group.rend(); ++it)
                 if (wording.size() >= it->text.size() &&
-                    std::memcmp(wording.data(), it->text.data(), it->text.size()) == 0)
+                    same_bytes(wording.data(), it->text.data(), it->text.size()))
                     return it->index;
             return npos;
         }
@@ -393,7 +393,7 @@ public:
         for (auto it = group.rbegin(); it != group.rend(); ++it) {
             if ((word & it->mask) != it->head || wording.size() < it->text.size()) continue;
             if (it->text.size() <= 8 ||
-                std::memcmp(wording.data() + 8, it->text.data() + 8, it->text.size() - 8) == 0)
+                same_bytes(wording.data() + 8, it->text.data() + 8, it->text.size() - 8))
                 return it->index;
         }
         return npos;
