@@ -4,7 +4,8 @@
 // loaded archive into nets_raw, and the metric view (nets_anal and the bars
 // of nets_graph) for one metric key. NetstatReader (netstat_read.h) reads
 // the raw lines into counter records, NetstatPublisher (netstat_publish.h)
-// writes them into nets_raw and the selector.
+// writes them into nets_raw and the selector, and the metric view
+// (netstat_view.h) is built from the rows of one key.
 
 #include "chart/chart.h"
 #include "config/rules_page.h"

@@ -10,11 +10,12 @@ constexpr std::uint32_t kNoKey = 0xFFFFFFFFu;
 
 } // namespace
 
-NetstatPublisher::NetstatPublisher(NetstatPage& page, const NetstatReader& reader)
+NetstatPublisher::NetstatPublisher(NetstatPage& page, const NetstatReader& reader,
+                                   LiveMetricView& view)
     : page_(page), texts_(reader.rule_texts()),
       total_rows_(static_cast<std::uint64_t>(page.nets_trace_grid.RowCount())),
       key_id_((kNetstatProtocolHeaders.size() + 1) * reader.rule_texts().size(), kNoKey),
-      shows_first_key_(page.net_combo.items().empty()),
+      view_(view), shows_first_key_(page.net_combo.items().empty()),
       shown_text_(shows_first_key_ ? std::string() : page.net_combo.items().front()),
       shown_key_(kNoKey) {
     // Metric repeats a few dozen keys over millions of records, kept once
@@ -49,14 +50,12 @@ void NetstatPublisher::publish(const NetstatBatch& batch) {
             label_ = label.text();
             label_cell_ = raw.PrepareCell(nets_raw_col::Time, label);
         }
-        const bool shown = id == shown_key_;
-        if (shown) room_for_one(shown_rows_);
         raw.SetSlotCell(label_cell_);
         raw.SetSlotCell(nets_raw_col::Total, rec.number);
         raw.SetSlotCell(key_cells_[id]);
         const int row = raw.RowCount() - 1;
         raw.CommitSlot();
-        if (shown) shown_rows_.push_back(row);
+        if (id == shown_key_) view_.add(row);
     }
 }
 
@@ -69,7 +68,7 @@ void NetstatPublisher::finish() {
         // under the key "" as a record would: the selector gets an empty
         // entry, and picking it copies that row.
         keys_.intern("");
-        if (shows_first_key_ || shown_text_.empty()) shown_rows_.push_back(1);
+        if (shows_first_key_ || shown_text_.empty()) view_.add(1);
     }
     Selector& combo = page_.net_combo;
     // Seeded with what the selector holds, since Clear Analysis keeps its

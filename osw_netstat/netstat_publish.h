@@ -8,6 +8,7 @@
 #include "core/hash.h"
 #include "osw_netstat/netstat_page.h"
 #include "osw_netstat/netstat_read.h"
+#include "osw_netstat/netstat_view.h"
 
 #include <cstdint>
 #include <string>
@@ -20,8 +21,9 @@ class NetstatPublisher {
 public:
     // Expects nets_raw emptied, as the analysis leaves it before reading.
     // The keys are built from `reader`'s rule texts, which it must keep
-    // while this publishes.
-    NetstatPublisher(NetstatPage& page, const NetstatReader& reader);
+    // while this publishes. The rows of the key the selector will show
+    // after finish() go to `view` as they are written.
+    NetstatPublisher(NetstatPage& page, const NetstatReader& reader, LiveMetricView& view);
 
     // Every record becomes a row of nets_raw. Progress is reported for
     // each: a cancel stops the rows at the record it came at.
@@ -31,10 +33,6 @@ public:
     // not hold yet added to it in order of first occurrence, and its first
     // entry selected (without its change action).
     void finish();
-
-    // After finish(): the rows of nets_raw, in order, whose key is the
-    // selector's text, the metric the page shows first.
-    const std::vector<int>& shown_rows() const { return shown_rows_; }
 
 private:
     NetstatPage& page_;
@@ -53,12 +51,12 @@ private:
     StringTable::PreparedCell label_cell_;
     std::string key_text_;
     // The selector will show its first entry: the one it holds now, or with
-    // none the first key of the rows. Its rows are noted as they are
-    // written, so that the view of it needs no second pass over every row.
+    // none the first key of the rows. Its rows go to the view as they are
+    // written, so that the view needs no second pass over every row.
+    LiveMetricView& view_;
     bool shows_first_key_;
     std::string shown_text_;
     std::uint32_t shown_key_;
-    std::vector<int> shown_rows_;
 };
 
 } // namespace kavro

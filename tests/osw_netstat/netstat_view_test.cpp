@@ -3,6 +3,8 @@
 
 #include "osw_netstat/netstat_analysis.h"
 
+#include <random>
+
 using namespace kavro;
 using namespace kavro::testing;
 
@@ -170,4 +172,49 @@ TEST(NetstatView, AccumulatingBuildContinuesFromTheLastRow) {
     build_metric_view(raw, "j", MetricView::Fresh, anal, chart);
     EXPECT_EQ(rows(anal), (Rows{{"t2", "j", "99", "0"}}));
     EXPECT_EQ(bars(chart), (std::vector<std::string>{"j: 0@t2"}));
+}
+
+// The view an analysis builds while it publishes its rows is the one that
+// picking the same entry afterwards builds from nets_raw in three walks:
+// the same rows, Deltas, bars, colours and error, on random archives with
+// Totals that are no number, Deltas beyond the double range, counters
+// before the first marker or header, and two metrics whose rows interleave.
+TEST(NetstatView, TheViewBuiltWhileAnalysingIsTheOnePickingBuilds) {
+    const std::vector<std::string> totals = {
+        "123", "-5", "0.1", "99999999999999999", "7", "abc", "", "1e308", "-1e308"};
+    const auto view = [](NetstatForm& f) {
+        std::vector<std::string> out = {f.form.last_error()};
+        for (const Row& row : rows(f.page().nets_anal)) {
+            std::string line;
+            for (const std::string& cell : row) line += cell + "|";
+            out.push_back(line);
+        }
+        for (const std::string& b : bars(f.page().nets_graph)) out.push_back(b);
+        for (int i = 0; i < f.page().nets_graph.series_count(); ++i)
+            out.push_back(colour_name(f.page().nets_graph.series(i).colour()));
+        return out;
+    };
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        std::mt19937 rng(seed);
+        const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+        std::string text;
+        const std::size_t snapshots = 1 + pick(8);
+        for (std::size_t s = 0; s < snapshots; ++s) {
+            if (s > 0 || pick(3) != 0)
+                text += "zzz ***Mon Jun 6 10:0" + std::to_string(s) + ":00 CDT 2016\n";
+            if (pick(4) != 0) text += "tcp:\n";
+            // Mostly plain counts, now and then one of the other texts.
+            const auto total = [&] { return pick(3) != 0 ? totals[pick(5)] : totals[pick(9)]; };
+            text += "\t" + total() + " packets sent\n";
+            if (pick(2) != 0) text += "\t" + total() + " datagrams received\n";
+        }
+        NetstatForm f({"packets sent", "datagrams received"});
+        ASSERT_TRUE(f.load_text(text));
+        f.analyse();
+        const std::vector<std::string> analysed = view(f);
+        const std::vector<std::string> entries = f.page().net_combo.items();
+        ASSERT_FALSE(entries.empty());
+        f.form.user_pick("net_combo", 0);
+        EXPECT_EQ(analysed, view(f)) << "seed " << seed << "\n" << text;
+    }
 }
