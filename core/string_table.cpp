@@ -14,6 +14,8 @@ namespace kavro {
 using namespace cell_record;
 
 StringTable::StringTable(int col_count) : cols_(col_count < 1 ? 1 : col_count) {
+    static_assert(kShortText == kInline && kLongRecord == kRef,
+                  "the header's short-text write agrees with the record layout");
     SetRowCount(2);
 }
 
@@ -72,11 +74,6 @@ void StringTable::release(CellRec& c) {
         if (--foreign_refs_ == 0) foreign_.reset();
         break;
     }
-}
-
-inline std::uint64_t StringTable::inline_record(std::string_view text) {
-    const std::size_t n = text.size();
-    return n > 0 ? short_text_word(text.data(), n) | std::uint64_t(n) << 56 : 0;
 }
 
 inline std::uint64_t StringTable::shared_record(int col, std::string_view text) {
@@ -280,10 +277,6 @@ void StringTable::SetCellRef(int col, int row, const TextRef& text) {
     if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
     ++revision_;
     store(col, rec(col, row), text);
-}
-
-void StringTable::SetSlotCell(int col, std::string_view text) {
-    SetCell(col, rows_ - 1, text);
 }
 
 StringTable::PreparedCell StringTable::PrepareCell(int col, std::string_view text) {

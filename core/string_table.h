@@ -29,6 +29,8 @@
 // AssignRow, CopyRow into it, ResetTable, ClearRow, TrimTable, SetRowCount,
 // SwapRows of its row).
 
+#include "core/hash.h" // short_text_word
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -115,7 +117,20 @@ public:
     // lie in another table's chunks (see the top of this file).
     void SetCellRef(int col, int row, const TextRef& text);
 
-    void SetSlotCell(int col, std::string_view text);
+    // A text of up to seven bytes (a number, a short key) into a slot cell
+    // that holds no longer text is its record written in place, without a
+    // call: the common write of a result row.
+    void SetSlotCell(int col, std::string_view text) {
+        if (text.size() <= kShortText && col >= 0 && col < cols_ && rows_ > 0) {
+            CellRec& c = rec(col, rows_ - 1);
+            if (!(c.v & kLongRecord)) {
+                ++revision_;
+                c.v = inline_record(text);
+                return;
+            }
+        }
+        SetCell(col, rows_ - 1, text);
+    }
     void SetSlotCellRef(int col, const TextRef& text);
 
     // A text made ready, once, for a column it will fill many slot cells of
@@ -297,8 +312,14 @@ private:
     Block full_block() const;
     void release(CellRec& c);
     void store(int col, CellRec& c, std::string_view text);
-    // The record of a text of at most kInline bytes.
-    static std::uint64_t inline_record(std::string_view text);
+    // The record of a text of at most kShortText bytes: the bytes, with the
+    // length in the top byte (see CellRec).
+    static std::uint64_t inline_record(std::string_view text) {
+        const std::size_t n = text.size();
+        return n > 0 ? short_text_word(text.data(), n) | std::uint64_t(n) << 56 : 0;
+    }
+    static constexpr std::size_t kShortText = 7;
+    static constexpr std::uint64_t kLongRecord = std::uint64_t(1) << 63;
     // The record of a text of a shared column, added to its pool when new.
     std::uint64_t shared_record(int col, std::string_view text);
     // Cell c takes a record of inline_record or shared_record, letting go of
