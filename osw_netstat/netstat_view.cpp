@@ -2,6 +2,7 @@
 
 #include "core/convert.h"
 #include "core/progress.h"
+#include "core/text.h"
 #include "osw_netstat/netstat_page.h"
 
 #include <cstdint>
@@ -23,13 +24,24 @@ void add_bar(Chart& graph, std::string_view title, double delta, std::string_vie
 
 } // namespace
 
-void append_view_row(const StringTable& nets_raw, int r, StringTable& nets_anal) {
+namespace {
+
+void append_view_cells(const TextRef& time, const TextRef& metric, const TextRef& total,
+                       StringTable& nets_anal) {
     // The key is the same on every row, kept once.
     nets_anal.intern_column(nets_anal_col::Metric);
-    nets_anal.SetSlotCellRef(nets_anal_col::Time, nets_raw.CellRef(nets_raw_col::Time, r));
-    nets_anal.SetSlotCellRef(nets_anal_col::Metric, nets_raw.CellRef(nets_raw_col::Metric, r));
-    nets_anal.SetSlotCellRef(nets_anal_col::Total, nets_raw.CellRef(nets_raw_col::Total, r));
+    nets_anal.SetSlotCellRef(nets_anal_col::Time, time);
+    nets_anal.SetSlotCellRef(nets_anal_col::Metric, metric);
+    nets_anal.SetSlotCellRef(nets_anal_col::Total, total);
     nets_anal.CommitSlot();
+}
+
+} // namespace
+
+void append_view_row(const StringTable& nets_raw, int r, StringTable& nets_anal) {
+    append_view_cells(nets_raw.CellRef(nets_raw_col::Time, r),
+                      nets_raw.CellRef(nets_raw_col::Metric, r),
+                      nets_raw.CellRef(nets_raw_col::Total, r), nets_anal);
 }
 
 void complete_view(StringTable& nets_anal, Chart& nets_graph) {
@@ -81,28 +93,41 @@ LiveMetricView::LiveMetricView(const StringTable& nets_raw, StringTable& nets_an
     : raw_(nets_raw), anal_(nets_anal), graph_(nets_graph) {}
 
 void LiveMetricView::add(int r) {
-    append_view_row(raw_, r, anal_);
-    if (live_) live_ = take(anal_.RowCount() - 2);
+    // The raw row's texts, read once for the cells and for the Delta and bar.
+    const TextRef time = raw_.CellRef(nets_raw_col::Time, r);
+    const TextRef metric = raw_.CellRef(nets_raw_col::Metric, r);
+    const TextRef total = raw_.CellRef(nets_raw_col::Total, r);
+    append_view_cells(time, metric, total, anal_);
+    if (live_) live_ = take(anal_.RowCount() - 2, time.text(), metric.text(), total.text());
     if (live_) ++taken_;
 }
 
-bool LiveMetricView::take(int row) {
+bool LiveMetricView::take(int row, std::string_view time, std::string_view metric,
+                          std::string_view total) {
     // A row without a time may be trimmed off at the end, as complete_view
     // does before its walks.
-    if (anal_.Cell(nets_anal_col::Time, row).empty()) return false;
+    if (time.empty()) return false;
+    double delta = 0; // the Delta "0" of the first row reads as 0
     if (row == 1) {
         anal_.SetCell(nets_anal_col::Delta, row, "0");
     } else {
         double own = 0;
-        if (!TryStrToFloat(anal_.Cell(nets_anal_col::Total, row), own)) return false;
+        if (!TryStrToFloat(total, own)) return false;
         if (row == 2 && !TryStrToFloat(anal_.Cell(nets_anal_col::Total, 1), above_)) return false;
-        anal_.SetCell(nets_anal_col::Delta, row, FloatToStr(own - above_));
+        const std::string text = FloatToStr(own - above_);
+        anal_.SetCell(nets_anal_col::Delta, row, text);
         above_ = own;
+        if (!TryStrToFloat(text, delta)) return false;
     }
-    double delta = 0;
-    if (!TryStrToFloat(anal_.Cell(nets_anal_col::Delta, row), delta)) return false;
-    add_bar(graph_, anal_.Cell(nets_anal_col::Metric, row), delta,
-            anal_.Cell(nets_anal_col::Time, row));
+    // The rows of a view mostly share one key: its bar series is looked up
+    // when the key changes.
+    if (bars_of_.empty() || !same_text(metric, bars_title_)) {
+        add_bar(graph_, metric, delta, time);
+        bars_title_.assign(metric);
+        bars_of_ = graph_.series_with_title(metric);
+        return true;
+    }
+    for (int index : bars_of_) graph_.series(index).add_value(delta, time);
     return true;
 }
 

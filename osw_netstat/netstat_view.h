@@ -7,6 +7,10 @@
 #include "chart/chart.h"
 #include "core/string_table.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace kavro {
 
 // Appends raw row `r` to nets_anal: Time and Total point where the raw
@@ -44,13 +48,16 @@ public:
 private:
     // Deltas and bars for the row just appended; false for one that
     // complete_view is to take instead.
-    bool take(int row);
+    bool take(int row, std::string_view time, std::string_view metric, std::string_view total);
 
     const StringTable& raw_;
     StringTable& anal_;
     Chart& graph_;
     bool live_ = true;
-    int taken_ = 0;    // rows given their Delta and bars
+    int taken_ = 0; // rows given their Delta and bars
+    // The key of the last bar and its bar series.
+    std::string bars_title_;
+    std::vector<int> bars_of_;
     double above_ = 0; // the Total of the row above
 };
 
