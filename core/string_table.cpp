@@ -309,7 +309,7 @@ StringTable::PreparedCell StringTable::PrepareCell(int col, const TextRef& text)
     return p;
 }
 
-void StringTable::SetSlotCell(const PreparedCell& p) {
+void StringTable::set_prepared(const PreparedCell& p) {
     const int row = rows_ - 1;
     if (p.col_ < 0 || p.col_ >= cols_ || row < 0) return;
     switch (p.kind_) {

@@ -156,7 +156,23 @@ public:
     };
     PreparedCell PrepareCell(int col, std::string_view text);
     PreparedCell PrepareCell(int col, const TextRef& text);
-    void SetSlotCell(const PreparedCell& cell);
+    void SetSlotCell(const PreparedCell& cell) {
+        // A short text, or a text of the other table this one already points
+        // into, is its record written in place into a slot cell that holds
+        // no longer text, without a call.
+        if (rows_ > 0 && cell.col_ >= 0 && cell.col_ < cols_ &&
+            (cell.kind_ == PreparedCell::Kind::Inline ||
+             (cell.kind_ == PreparedCell::Kind::Foreign && cell.store_ == foreign_.get()))) {
+            CellRec& c = rec(cell.col_, rows_ - 1);
+            if (!(c.v & kLongRecord)) {
+                if (cell.kind_ == PreparedCell::Kind::Foreign) ++foreign_refs_;
+                ++revision_;
+                c.v = cell.record_;
+                return;
+            }
+        }
+        set_prepared(cell);
+    }
 
     void CommitSlot();
     // SetSlotCell for column 0, 1, ... in order, then CommitSlot.
@@ -324,6 +340,8 @@ private:
     std::uint64_t shared_record(int col, std::string_view text);
     // Cell c takes a record of inline_record or shared_record, letting go of
     // what it held.
+    // SetSlotCell of a prepared cell, every case.
+    void set_prepared(const PreparedCell& cell);
     void set_inline(CellRec& c, std::uint64_t record);
     void set_shared(CellRec& c, std::uint64_t record);
     // The record of a cell pointing to `text` in another table's chunks, or
