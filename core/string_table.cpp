@@ -340,12 +340,8 @@ void StringTable::SetSlotCellRef(int col, const TextRef& text) {
     SetCellRef(col, rows_ - 1, text);
 }
 
-void StringTable::CommitSlot() {
-    if (rows_ == std::numeric_limits<int>::max()) throw std::length_error("table full");
-    ++revision_;
-    ensure_rows(rows_ + 1);
-    ++rows_;
-    maybe_compact();
+void StringTable::table_full() {
+    throw std::length_error("table full");
 }
 
 void StringTable::AppendLine(std::string_view text) {

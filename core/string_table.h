@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -174,7 +175,13 @@ public:
         set_prepared(cell);
     }
 
-    void CommitSlot();
+    void CommitSlot() {
+        if (rows_ == std::numeric_limits<int>::max()) table_full();
+        ++revision_;
+        ensure_rows(rows_ + 1);
+        ++rows_;
+        maybe_compact();
+    }
     // SetSlotCell for column 0, 1, ... in order, then CommitSlot.
     void AppendRow(std::initializer_list<std::string_view> texts);
     void AppendRow(const std::vector<std::string>& texts);
@@ -340,6 +347,7 @@ private:
     std::uint64_t shared_record(int col, std::string_view text);
     // Cell c takes a record of inline_record or shared_record, letting go of
     // what it held.
+    [[noreturn]] static void table_full();
     // SetSlotCell of a prepared cell, every case.
     void set_prepared(const PreparedCell& cell);
     void set_inline(CellRec& c, std::uint64_t record);
@@ -356,7 +364,16 @@ private:
     void store(int col, CellRec& c, const TextRef& text);
     static CellRec reference(std::vector<LongText>& longs, std::uint32_t chunk, std::size_t off,
                              std::size_t len);
-    void maybe_compact();
+    // After a row is committed or cells let go: a new arena when no cell
+    // shows an arena text any more, a compaction when dead bytes pile up.
+    // The test inline, as every committed row asks it.
+    void maybe_compact() {
+        if ((live_bytes_ == 0 && arena_.store) || arena_.used > 2 * live_bytes_ + kArenaSlack)
+            renew_arena();
+    }
+    void renew_arena();
+    // Compact once the dead bytes outweigh the live ones by this margin.
+    static constexpr std::size_t kArenaSlack = std::size_t(8) << 20;
     void compact();
     bool shared_column(int col) const {
         return !shared_cols_.empty() && shared_cols_[static_cast<std::size_t>(col)];

@@ -99,13 +99,13 @@ char* StringTable::Arena::allocate(std::size_t n, std::uint32_t& chunk, std::siz
     return ch.data + off;
 }
 
-void StringTable::maybe_compact() {
+void StringTable::renew_arena() {
     if (live_bytes_ == 0 && arena_.store) {
         arena_ = Arena{};
         longs_.clear();
         return;
     }
-    if (arena_.used > 2 * live_bytes_ + kCompactSlack) compact();
+    if (arena_.used > 2 * live_bytes_ + kArenaSlack) compact();
 }
 
 namespace {

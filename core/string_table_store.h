@@ -26,8 +26,6 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace cell_record {
 inline constexpr std::size_t kMaxChunk = std::size_t(16) << 20;
-// Compact once the dead bytes outweigh the live ones by this margin.
-inline constexpr std::size_t kCompactSlack = std::size_t(8) << 20;
 
 inline constexpr std::size_t kInline = 7;
 inline constexpr std::uint64_t kRef = std::uint64_t(1) << 63;
