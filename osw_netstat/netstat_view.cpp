@@ -22,10 +22,6 @@ void add_bar(Chart& graph, std::string_view title, double delta, std::string_vie
     for (int index : graph.series_with_title(title)) graph.series(index).add_value(delta, label);
 }
 
-} // namespace
-
-namespace {
-
 void append_view_cells(const TextRef& time, const TextRef& metric, const TextRef& total,
                        StringTable& nets_anal) {
     // The key is the same on every row, kept once.
