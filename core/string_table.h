@@ -345,11 +345,11 @@ private:
     static constexpr std::uint64_t kLongRecord = std::uint64_t(1) << 63;
     // The record of a text of a shared column, added to its pool when new.
     std::uint64_t shared_record(int col, std::string_view text);
-    // Cell c takes a record of inline_record or shared_record, letting go of
-    // what it held.
     [[noreturn]] static void table_full();
     // SetSlotCell of a prepared cell, every case.
     void set_prepared(const PreparedCell& cell);
+    // Cell c takes a record of inline_record or shared_record, letting go of
+    // what it held.
     void set_inline(CellRec& c, std::uint64_t record);
     void set_shared(CellRec& c, std::uint64_t record);
     // The record of a cell pointing to `text` in another table's chunks, or

@@ -34,6 +34,7 @@ void build_metric_view(const StringTable& nets_raw, std::string_view metric, Met
         nets_anal.ResetTable();
         nets_graph.remove_all_series();
     }
+    share_view_keys(nets_anal);
     // The text may belong to the selector; keep a copy of our own.
     const std::string wanted(metric);
     for (int r = 1; r < nets_raw.RowCount(); ++r) {

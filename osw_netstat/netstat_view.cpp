@@ -24,8 +24,6 @@ void add_bar(Chart& graph, std::string_view title, double delta, std::string_vie
 
 void append_view_cells(const TextRef& time, const TextRef& metric, const TextRef& total,
                        StringTable& nets_anal) {
-    // The key is the same on every row, kept once.
-    nets_anal.intern_column(nets_anal_col::Metric);
     nets_anal.SetSlotCellRef(nets_anal_col::Time, time);
     nets_anal.SetSlotCellRef(nets_anal_col::Metric, metric);
     nets_anal.SetSlotCellRef(nets_anal_col::Total, total);
@@ -33,6 +31,10 @@ void append_view_cells(const TextRef& time, const TextRef& metric, const TextRef
 }
 
 } // namespace
+
+void share_view_keys(StringTable& nets_anal) {
+    nets_anal.intern_column(nets_anal_col::Metric);
+}
 
 void append_view_row(const StringTable& nets_raw, int r, StringTable& nets_anal) {
     append_view_cells(nets_raw.CellRef(nets_raw_col::Time, r),
@@ -86,7 +88,9 @@ void complete_view(StringTable& nets_anal, Chart& nets_graph) {
 
 LiveMetricView::LiveMetricView(const StringTable& nets_raw, StringTable& nets_anal,
                                Chart& nets_graph)
-    : raw_(nets_raw), anal_(nets_anal), graph_(nets_graph) {}
+    : raw_(nets_raw), anal_(nets_anal), graph_(nets_graph) {
+    share_view_keys(nets_anal);
+}
 
 void LiveMetricView::add(int r) {
     // The raw row's texts, read once for the cells and for the Delta and bar.

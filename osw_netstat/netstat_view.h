@@ -13,8 +13,12 @@
 
 namespace kavro {
 
+// nets_anal keeps its Metric, the same key on row after row, once: called
+// before the rows are appended.
+void share_view_keys(StringTable& nets_anal);
+
 // Appends raw row `r` to nets_anal: Time and Total point where the raw
-// cells point (the label into its marker line), Metric is shared.
+// cells point (the label into its marker line).
 void append_view_row(const StringTable& nets_raw, int r, StringTable& nets_anal);
 
 // After the last row: the table trimmed, then its Deltas, its series (one
