@@ -97,6 +97,15 @@ public:
     // Room for n points in all, so a series filled with a known number of
     // points grows once.
     void reserve_points(std::size_t n);
+    // Room for `extra` more points in a series that gets at most one point
+    // per unit of a source read in order, `done` of its `total` units read:
+    // a series out of room grows to what it will hold at the end at the rate
+    // so far (projected_capacity), rather than doubling its way there.
+    void expect_points(std::size_t extra, std::uint64_t done, std::uint64_t total) {
+        const std::size_t room =
+            projected_capacity(points_.size(), extra, points_.capacity(), done, total);
+        if (room != points_.capacity()) reserve_points(room);
+    }
     const std::vector<Point>& points() const { return points_; }
     const std::vector<GanttBar>& bars() const { return bars_; }
     // Index of this series in its chart.

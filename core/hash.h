@@ -9,6 +9,7 @@
 
 #include "core/text.h" // detail::load64, detail::load32
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -98,6 +99,35 @@ template <class T> void room_for(std::vector<T>& v, std::size_t extra) {
     if (want <= capacity) return;
     while (capacity < want) capacity = capacity == 0 ? 8 : capacity * 2;
     v.reserve(capacity);
+}
+
+// The capacity a list of `size` elements needs for `extra` more when it is
+// filled at a steady rate, at most one element per unit, from a source of
+// which `done` of `total` units are read. While they fit, `capacity`; else
+// what that rate gives at the end of the source, a sixteenth more for an
+// uneven rate, or double the capacity when that is more (or the rate is
+// taken from fewer than a few dozen elements).
+//
+// Every move of a list writes all of it to fresh pages, so a list that
+// doubles its way to n elements writes about 2n and one grown to its
+// projection about n. Doubling at the least keeps a list whose rate rises
+// (a process that starts late) from moving every few adds. A projection
+// too high costs only address space: pages never written are never given.
+inline std::size_t projected_capacity(std::size_t size, std::size_t extra, std::size_t capacity,
+                                      std::uint64_t done, std::uint64_t total) {
+    const std::size_t want = size + extra;
+    if (want <= capacity) return capacity;
+    std::size_t grown = capacity == 0 ? 8 : capacity * 2;
+    while (grown < want) grown *= 2;
+    if (want >= 64 && done > 0 && done < total) {
+        const double at_end = static_cast<double>(want) * (static_cast<double>(total) / done);
+        // Not past the whole source's worth, so a wild rate cannot ask for an
+        // absurd block.
+        const double cap = static_cast<double>(want) + static_cast<double>(total - done);
+        const double projected = std::min(at_end * (1.0 + 1.0 / 16), cap);
+        if (projected > static_cast<double>(grown)) grown = static_cast<std::size_t>(projected);
+    }
+    return grown;
 }
 
 template <class T> using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;

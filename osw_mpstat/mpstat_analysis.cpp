@@ -49,7 +49,7 @@ void analyse_mpstat(MpstatPage& page) {
     page.cpu_util_chart.remove_all_series();
     page.cpu_num.clear();
     MpstatReader reader(page.mpstat_grid);
-    MpstatPublisher publisher(page);
+    MpstatPublisher publisher(page, page.mpstat_grid.RowCount());
     const auto total = static_cast<std::uint64_t>(page.mpstat_grid.RowCount());
     int done = 1;
     read_then_publish<MpstatBatch>([&](MpstatBatch& batch) { return reader.read(batch); },

@@ -3,12 +3,20 @@
 #include "core/convert.h"
 #include "osw_mpstat/mpstat_analysis.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace kavro {
 
 void MpstatPublisher::publish(const MpstatBatch& batch) {
     Chart& chart = page_.cpu_util_chart;
+    // A CPU has a point in every snapshot: its series grows at the rate of
+    // the rows read so far.
+    const auto done = static_cast<std::uint64_t>(std::max(batch.end, 0));
+    for (int i = 0; i < chart.series_count(); ++i)
+        chart.series(i).expect_points(batch.records.size(), done,
+                                      static_cast<std::uint64_t>(std::max(rows_, 0)));
     for (const MpstatRecord& rec : batch.records) {
         switch (rec.kind) {
         case MpstatRecord::Kind::CpuCount:

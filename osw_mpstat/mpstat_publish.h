@@ -11,7 +11,8 @@ namespace kavro {
 
 class MpstatPublisher {
 public:
-    explicit MpstatPublisher(MpstatPage& page) : page_(page) {}
+    // `rows`: the raw rows the records will come from, to size the series by.
+    MpstatPublisher(MpstatPage& page, int rows) : page_(page), rows_(rows) {}
 
     // A point for a series that is not there ends the analysis with "List
     // index out of bounds (%d)" at its record.
@@ -21,6 +22,7 @@ private:
     void add_series_up_to(int n);
 
     MpstatPage& page_;
+    int rows_;
 };
 
 } // namespace kavro

@@ -37,7 +37,7 @@ void analyse_ps(PsPage& page, const TraceRulesPage& rules) {
 
     page.osw_grid.TrimTable();
     PsReader reader(page.osw_grid, rules);
-    PsPublisher publisher(page);
+    PsPublisher publisher(page, page.osw_grid.RowCount());
     const auto total = static_cast<std::uint64_t>(page.osw_grid.RowCount());
     try {
         read_then_publish<PsBatch>(

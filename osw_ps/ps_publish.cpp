@@ -2,6 +2,8 @@
 
 #include "osw_ps/ps.h"
 
+#include <algorithm>
+
 namespace kavro {
 
 namespace {
@@ -11,9 +13,11 @@ namespace {
 constexpr std::size_t kGathered = 131072;
 } // namespace
 
-PsPublisher::PsPublisher(PsPage& page) : page_(page) {}
+PsPublisher::PsPublisher(PsPage& page, int rows)
+    : page_(page), rows_(static_cast<std::uint64_t>(std::max(rows, 0))) {}
 
 void PsPublisher::publish(const PsBatch& batch) {
+    rows_done_ = static_cast<std::uint64_t>(std::max(batch.end, 0));
     StringTable& rows = page_.osw_ps_grid;
     for (const PsRecord& rec : batch.records) {
         // A snapshot's time stands on each of its rows: made ready for its
@@ -63,6 +67,9 @@ void PsPublisher::flush() {
     for (const std::uint32_t line : met_) {
         const std::size_t to = per_line_[line];
         per_line_[line] = 0;
+        // A process has a point in each snapshot it is in: its series grows
+        // at the rate of the rows read so far.
+        lines_[line].series->expect_points(to - from, rows_done_, rows_);
         lines_[line].series->add_values({ys_.data() + from, to - from},
                                         {labels_.data() + from, to - from});
         from = to;

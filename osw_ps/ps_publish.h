@@ -18,7 +18,8 @@ class PsPublisher {
 public:
     // Expects the table open and the chart and spans empty, as the analysis
     // leaves them before reading.
-    explicit PsPublisher(PsPage& page);
+    // `rows`: the raw rows the records will come from, to size the series by.
+    PsPublisher(PsPage& page, int rows);
 
     // Every record becomes a row; each record that gets a point is drawn.
     void publish(const PsBatch& batch);
@@ -36,6 +37,8 @@ private:
     void draw(const PsRecord& rec);
 
     PsPage& page_;
+    // The raw rows in all and those read for the batches so far.
+    std::uint64_t rows_, rows_done_ = 0;
     // Each process ID's line and its span, by the ID's place in pids_,
     // which is the line's index in the chart; the page gets the spans when
     // the drawing is done.
