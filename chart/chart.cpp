@@ -175,7 +175,7 @@ Colour Series::point_colour(int index) const {
     return point_colours_[static_cast<std::size_t>(index)];
 }
 
-Chart::Chart() : colour_use_(palette_size(), 0) {}
+Chart::Chart() : colour_use_(palette_size(), 0), labels_(std::make_shared<TextPool>()) {}
 
 Series& Chart::series(int index) {
     if (index < 0 || index >= series_count())
@@ -233,8 +233,7 @@ void Chart::remove_all_series() {
     series_.clear();
     titles_.clear();
     by_title_.clear();
-    labels_.clear();
-    last_label_ = TextPool::npos;
+    drop_labels();
     std::fill(colour_use_.begin(), colour_use_.end(), 0);
     ++revision_;
 }
@@ -310,7 +309,22 @@ void Chart::forget_unused_labels() {
     // the charts cleared this way hold one series.
     for (const auto& s : series_)
         if (!s->point_labels_.empty()) return;
-    labels_.clear();
+    drop_labels();
+}
+
+void Chart::drop_labels() {
+    if (labels_.use_count() > 1)
+        labels_ = std::make_shared<TextPool>();
+    else
+        labels_->clear();
+    last_label_ = TextPool::npos;
+}
+
+void Chart::share_labels_with(Chart& other) {
+    if (labels_ == other.labels_) return;
+    for (const auto& s : series_)
+        if (!s->point_labels_.empty()) return;
+    labels_ = other.labels_;
     last_label_ = TextPool::npos;
 }
 
@@ -322,14 +336,15 @@ std::uint32_t Chart::intern_label(std::string_view text) {
     // file): the last text found, then the one after it, are tried before
     // the index, a compare against texts read in sequence instead of a
     // probe per point.
-    if (last_label_ < labels_.size() && same_text(labels_.text(last_label_), text))
+    const TextPool& pool = *labels_;
+    if (last_label_ < pool.size() && same_text(pool.text(last_label_), text))
         return last_label_ + 1;
     const std::uint32_t next = last_label_ + 1;
-    if (next < labels_.size() && same_text(labels_.text(next), text)) {
+    if (next < pool.size() && same_text(pool.text(next), text)) {
         last_label_ = next;
         return next + 1;
     }
-    last_label_ = labels_.intern(text);
+    last_label_ = labels_->intern(text);
     return last_label_ + 1;
 }
 

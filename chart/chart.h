@@ -186,12 +186,20 @@ public:
 
     // Label 0 is "", label n the pool's text n - 1.
     std::string_view label_text(std::uint32_t id) const {
-        return id == 0 ? std::string_view() : labels_.text(id - 1);
+        return id == 0 ? std::string_view() : labels_->text(id - 1);
     }
     std::uint32_t intern_label(std::string_view text);
     // Room for n distinct labels in all, so a chart filled with a known
     // number of them grows its label index once.
-    void reserve_labels(std::size_t n) { labels_.reserve(n); }
+    void reserve_labels(std::size_t n) { labels_->reserve(n); }
+    // Keeps its labels in `other`'s pool from now on, for a chart filled in
+    // step with `other` with the same labels (the time and count pies of
+    // one table): each text is then kept once for both. The pool only ever
+    // gains texts while shared, so the labels of either stay what they are.
+    // A chart that drops its labels (its points cleared, its series
+    // removed) lets go of a shared pool and starts one of its own. Does
+    // nothing while a point of this chart has a label.
+    void share_labels_with(Chart& other);
 
     // The automatic colour sequence of new series and of pie slices.
     static Colour palette(std::size_t index);
@@ -206,6 +214,7 @@ private:
     std::uint32_t title_entry(std::string_view title);
     Colour next_colour();
     void forget_unused_labels();
+    void drop_labels();
 
     std::vector<std::unique_ptr<Series>> series_;
     // Every title a series bore, each once, with the indices of the series
@@ -217,8 +226,9 @@ private:
     View3D options_;
     std::uint64_t revision_ = 0;
     std::vector<std::size_t> colour_use_;
-    // Labels repeat (time labels of snapshots), so each text is kept once.
-    TextPool labels_;
+    // Labels repeat (time labels of snapshots), so each text is kept once;
+    // never null, and shared by the charts of share_labels_with.
+    std::shared_ptr<TextPool> labels_;
     std::uint32_t last_label_ = TextPool::npos; // the pool's last text found or added
 };
 

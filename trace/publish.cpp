@@ -165,11 +165,13 @@ void fill_pies(const StringTable& touch, Chart& times_chart, Chart& counts_chart
     Series& counts = counts_chart.series(counts_chart.series_count() - 1);
     times.clear();
     counts.clear();
+    // Both pies label their slices with the same keys in the same order.
+    counts_chart.share_labels_with(times_chart);
     // A slice per row, each key once: every list grows once, to its size,
     // instead of doubling its way there through copies.
     const int end = data_rows_end(touch);
     const auto slices = static_cast<std::size_t>(end - 1);
-    for (Chart* chart : {&times_chart, &counts_chart}) chart->reserve_labels(slices);
+    times_chart.reserve_labels(slices);
     times.reserve_points(slices);
     counts.reserve_points(slices);
     for (int r = 1; r < end; ++r) {

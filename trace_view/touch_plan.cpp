@@ -34,6 +34,10 @@ void refill_touch_pies(TracePage& page) {
     for (Chart* pie :
          {&page.touch_graph1, &page.touch_graph2, &page.touch_graph3, &page.touch_graph4})
         pie->series(0).clear();
+    // Each pair of pies labels its slices with the same keys in the same
+    // order.
+    page.touch_graph2.share_labels_with(page.touch_graph1);
+    page.touch_graph4.share_labels_with(page.touch_graph3);
     const std::string& selection = page.cursor_combo.text();
     fill_pies(page.touch_grid1, selection, page.touch_graph1.series(0),
               page.touch_graph2.series(0));

@@ -143,6 +143,47 @@ TEST(Chart, ClearedSeriesLetTheirLabelsGoOnceNoPointShowsOne) {
     EXPECT_EQ(c.intern_label("fresh"), 1u);
 }
 
+// Two pies filled in step keep each label once; whatever either does
+// afterwards, the other's labels read back as they were.
+TEST(Chart, ChartsSharingLabelsKeepTheirOwnWhateverTheOtherDoes) {
+    Chart times, counts;
+    Series& t = times.add_series(SeriesKind::Pie);
+    Series& c = counts.add_series(SeriesKind::Pie);
+    const auto fill = [&](int from) {
+        for (int i = from; i < from + 5; ++i) {
+            t.add_value(i, "slice " + std::to_string(i));
+            c.add_value(i, "slice " + std::to_string(i));
+        }
+    };
+    const auto labels = [](const Series& s) {
+        std::string out;
+        for (int i = 0; i < s.point_count(); ++i) out += std::string(s.label(i)) + ",";
+        return out;
+    };
+    counts.share_labels_with(times);
+    fill(0);
+    EXPECT_EQ(times.intern_label("slice 4"), counts.intern_label("slice 4")) << "one pool";
+    const std::string five = labels(t);
+    EXPECT_EQ(five, "slice 0,slice 1,slice 2,slice 3,slice 4,");
+
+    // Either one cleared and refilled alone, or given labels of its own.
+    t.clear();
+    EXPECT_EQ(labels(c), five);
+    t.add_value(1, "times only");
+    EXPECT_EQ(labels(c), five);
+    c.add_value(9, "counts only");
+    EXPECT_EQ(labels(t), "times only,");
+    EXPECT_EQ(labels(c), five + "counts only,");
+
+    // Sharing is refused while a point has a label, and ends with the
+    // series.
+    counts.share_labels_with(times);
+    EXPECT_EQ(labels(c), five + "counts only,");
+    times.remove_all_series();
+    EXPECT_EQ(labels(c), five + "counts only,");
+    EXPECT_EQ(times.intern_label("fresh"), 1u);
+}
+
 TEST(Chart, AddValuesGivesWhatAddingEachValueGives) {
     // Batches of values with and without labels, onto series that start
     // empty, with points already, with a coloured point, or with a point
