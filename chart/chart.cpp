@@ -63,7 +63,7 @@ void Series::touch_data() {
 }
 
 void Series::set_title(std::string_view title) {
-    if (title == title_) return;
+    if (title == this->title()) return;
     // Out of memory, the series keeps its old title and stays listed under
     // it: retitle allocates before it changes anything.
     chart_->retitle(*this, title);
@@ -239,7 +239,6 @@ void Chart::remove_all_series() {
 }
 
 void Chart::retitle(Series& s, std::string_view title) {
-    std::string text(title);
     const std::uint32_t to = title_entry(title);
     std::vector<int>& now = by_title_[to];
     if (now.size() == now.capacity()) now.reserve(now.size() * 2 + 1);
@@ -247,7 +246,6 @@ void Chart::retitle(Series& s, std::string_view title) {
     std::vector<int>& was = by_title_[s.title_id_];
     was.erase(std::remove(was.begin(), was.end(), s.index_), was.end());
     now.insert(std::upper_bound(now.begin(), now.end(), s.index_), s.index_);
-    s.title_.swap(text);
     s.title_id_ = to;
 }
 

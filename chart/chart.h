@@ -63,7 +63,7 @@ class Chart;
 class Series {
 public:
     SeriesKind kind() const { return kind_; }
-    const std::string& title() const { return title_; }
+    std::string_view title() const;
     void set_title(std::string_view title);
     bool active() const { return active_; }
     void set_active(bool active);
@@ -124,9 +124,9 @@ private:
     SeriesKind kind_;
     PointOrder order_;
     int index_;
-    std::uint32_t title_id_ = 0; // the chart's title entry of this series
+    // The chart's title entry of this series, which holds its title.
+    std::uint32_t title_id_ = 0;
     std::uint64_t data_revision_ = 0;
-    std::string title_;
     bool active_ = true;
     Colour colour_ = kAutoColour;
     bool right_axis_ = false;
@@ -231,5 +231,9 @@ private:
     std::shared_ptr<TextPool> labels_;
     std::uint32_t last_label_ = TextPool::npos; // the pool's last text found or added
 };
+
+inline std::string_view Series::title() const {
+    return chart_->titles_.text(title_id_);
+}
 
 } // namespace kavro

@@ -36,7 +36,7 @@ TEST(MpstatLayouts, SameFiguresInEveryLayoutDrawTheSameChart) {
         EXPECT_TRUE(w.analyse()) << name << ": " << w.form.last_error();
         Drawn d;
         for (int i = 0; i < w.chart().series_count(); ++i) {
-            d.titles.push_back(w.chart().series(i).title());
+            d.titles.emplace_back(w.chart().series(i).title());
             d.colours.push_back(w.chart().series(i).colour());
         }
         d.values = w.all_values();

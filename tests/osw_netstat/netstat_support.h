@@ -35,7 +35,7 @@ inline std::vector<std::string> bars(const Chart& chart) {
     std::vector<std::string> out;
     for (int i = 0; i < chart.series_count(); ++i) {
         const Series& s = chart.series(i);
-        std::string text = s.title() + ":";
+        std::string text = std::string(s.title()) + ":";
         for (int p = 0; p < s.point_count(); ++p)
             text += " " + FloatToStr(s.value(p)) + "@" + std::string(s.label(p));
         out.push_back(std::move(text));

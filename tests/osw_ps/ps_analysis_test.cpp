@@ -27,7 +27,7 @@ std::string chart_dump(const Chart& c) {
     std::string out;
     for (int i = 0; i < c.series_count(); ++i) {
         const Series& s = c.series(i);
-        out += s.title() + (s.active() ? "+" : "-") + ":";
+        out += std::string(s.title()) + (s.active() ? "+" : "-") + ":";
         for (int p = 0; p < s.point_count(); ++p)
             out += " " + std::string(s.label(p)) + "=" + std::to_string(s.value(p));
         out += "\n";

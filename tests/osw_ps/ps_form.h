@@ -82,7 +82,7 @@ public:
         std::vector<std::string> out;
         const Chart& c = form.ps.osw_process_chart;
         for (int i = 0; i < c.series_count(); ++i)
-            if (c.series(i).active()) out.push_back(c.series(i).title());
+            if (c.series(i).active()) out.emplace_back(c.series(i).title());
         return out;
     }
     // Values and labels of a bar chart's one series, as "label=value".

@@ -83,7 +83,7 @@ TEST(PsRealData, TheSampleArchiveIsCutCorrectlyByTheSampleRules) {
     EXPECT_EQ(lines.series_count(), static_cast<int>(peak.size()));
     std::set<std::string> shown;
     for (int i = 0; i < lines.series_count(); ++i)
-        if (lines.series(i).active()) shown.insert(lines.series(i).title());
+        if (lines.series(i).active()) shown.emplace(lines.series(i).title());
     EXPECT_EQ(shown, busy);
     EXPECT_FALSE(busy.empty());
     EXPECT_EQ(form.ps.osw_gantt.series(0).bars().size(), busy.size());

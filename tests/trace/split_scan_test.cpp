@@ -27,7 +27,7 @@ std::vector<std::string> timeline(const TracePage& p) {
     std::vector<std::string> out;
     for (int s = 0; s < p.trace_graph.series_count(); ++s) {
         const Series& series = p.trace_graph.series(s);
-        std::string text = series.title();
+        std::string text(series.title());
         for (const auto& point : series.points())
             text += " " + FloatToStr(point.x) + "," + FloatToStr(point.y);
         out.push_back(text);

@@ -82,7 +82,7 @@ inline Rows rows(const StringTable& t) {
 
 inline std::vector<std::string> titles(const Chart& chart) {
     std::vector<std::string> out;
-    for (int i = 0; i < chart.series_count(); ++i) out.push_back(chart.series(i).title());
+    for (int i = 0; i < chart.series_count(); ++i) out.emplace_back(chart.series(i).title());
     return out;
 }
 

@@ -90,7 +90,7 @@ protected:
         std::vector<std::string> out;
         const Chart& chart = page().trace_graph;
         for (int i = 0; i < chart.series_count(); ++i)
-            if (chart.series(i).active()) out.push_back(chart.series(i).title());
+            if (chart.series(i).active()) out.emplace_back(chart.series(i).title());
         return out;
     }
 
