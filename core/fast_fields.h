@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -111,6 +112,19 @@ private:
     std::uint64_t prefix_;
 };
 
+// The I-th of the field numbers K..., and whether it is the field right
+// after the (I-1)-th.
+template <std::size_t I, unsigned... K> constexpr unsigned field_number() {
+    constexpr unsigned k[] = {K...};
+    return k[I];
+}
+template <std::size_t I, unsigned... K> constexpr bool follows() {
+    if constexpr (I == 0)
+        return false;
+    else
+        return field_number<I, K...>() == field_number<I - 1, K...>() + 1;
+}
+
 } // namespace fields_detail
 
 // Every field of a row, or its first `limit`.
@@ -169,20 +183,27 @@ std::array<std::string_view, sizeof...(K)> pick_fields(std::string_view text) {
         const EdgeCounts rising(nb & ~(nb << 1));
         const EdgeCounts falling(~nb & (nb << 1));
         if (falling.count() > k[N - 1]) {
+            // Field by field, each way of finding one chosen at compile time:
+            // the field after the one before from its edges, field 0 from the
+            // first edges, any other by its number.
             std::size_t s = 0, e = 0;
-            for (std::size_t i = 0; i < N; ++i) {
-                if (i > 0 && k[i] == k[i - 1] + 1) {
+            const auto pick = [&]<std::size_t I>() {
+                if constexpr (fields_detail::follows<I, K...>()) {
                     s = rising.next(s);
                     e = falling.next(e);
-                } else if (k[i] == 0) {
+                } else if constexpr (fields_detail::field_number<I, K...>() == 0) {
                     s = rising.first();
                     e = falling.first();
                 } else {
-                    s = rising.select(k[i]);
-                    e = falling.select(k[i]);
+                    s = rising.select(fields_detail::field_number<I, K...>());
+                    e = falling.select(fields_detail::field_number<I, K...>());
                 }
-                out[i] = text.substr(s, e - s);
+                out[I] = std::string_view(text.data() + s, e - s);
+            };
+            [&]<std::size_t... I>(std::index_sequence<I...>) {
+                (pick.template operator()<I>(), ...);
             }
+            (std::make_index_sequence<N>{});
             return out;
         }
     }
