@@ -7,6 +7,10 @@
 #include "osw_mpstat/mpstat_page.h"
 #include "osw_mpstat/mpstat_read.h"
 
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 namespace kavro {
 
 class MpstatPublisher {
@@ -20,9 +24,24 @@ public:
 
 private:
     void add_series_up_to(int n);
+    // The chart's label id of a snapshot's time; the points of a snapshot
+    // share the reader's text of it, so it is looked up once for them.
+    std::uint32_t label_id(std::string_view label);
+    // Adds the points gathered for each series since the last flush.
+    void flush();
 
     MpstatPage& page_;
     int rows_;
+    std::string_view last_label_;
+    std::uint32_t last_label_id_ = 0;
+    // The points of a batch, gathered by series and added a series at a
+    // time (Series::add_values): the same points and labels as adding each
+    // in turn, without a visit to a series per point.
+    struct Gathered {
+        std::vector<double> ys;
+        std::vector<std::uint32_t> labels;
+    };
+    std::vector<Gathered> gathered_;
 };
 
 } // namespace kavro
