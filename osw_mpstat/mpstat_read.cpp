@@ -1,6 +1,7 @@
 #include "osw_mpstat/mpstat_read.h"
 
 #include "core/convert.h"
+#include "core/inline_calls.h"
 #include "core/text.h"
 #include "osw_mpstat/mpstat_analysis.h"
 
@@ -124,7 +125,7 @@ void MpstatReader::read_cpu_count(int r, std::string_view text) {
 }
 
 // AIX CPU rows, up to a " U " or "ALL " row or the next marker.
-int MpstatReader::read_aix_block(int r) {
+KAVRO_INLINE_CALLS int MpstatReader::read_aix_block(int r) {
     for (;; ++r) {
         const std::string_view text = row(r);
         const unsigned marks = aix_marks_.found_in(text);
@@ -169,7 +170,7 @@ bool MpstatReader::read_header(std::string_view text) {
 // the next interval is read afresh. An empty row ends the table under the
 // header: what sysstat prints after it without a header of its own
 // (interrupt counts, NUMA nodes) has a CPU column but no user or system time.
-int MpstatReader::read_column_block(int r) {
+KAVRO_INLINE_CALLS int MpstatReader::read_column_block(int r) {
     bool in_table = true;
     for (; r <= last_; ++r) {
         const std::string_view text = row(r);

@@ -1,6 +1,7 @@
 #include "osw_ps/ps_read.h"
 
 #include "core/convert.h"
+#include "core/inline_calls.h"
 #include "osw_ps/ps.h"
 
 namespace kavro {
@@ -29,7 +30,7 @@ PsReader::PsReader(const StringTable& raw, const TraceRulesPage& rules)
     return gathered_.text(gathered_.intern(field));
 }
 
-bool PsReader::read(PsBatch& batch) {
+KAVRO_INLINE_CALLS bool PsReader::read(PsBatch& batch) {
     batch.records.clear();
     const int end = raw_.RowCount();
     const int stop = end - next_ > kBatchRows ? next_ + kBatchRows : end;
