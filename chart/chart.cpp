@@ -175,7 +175,7 @@ Colour Series::point_colour(int index) const {
     return point_colours_[static_cast<std::size_t>(index)];
 }
 
-Chart::Chart() : colour_use_(palette_size(), 0), labels_(std::make_shared<TextPool>()) {}
+Chart::Chart() : colour_use_(palette_size(), 0) {}
 
 Series& Chart::series(int index) {
     if (index < 0 || index >= series_count())
@@ -312,16 +312,22 @@ void Chart::forget_unused_labels() {
 
 void Chart::drop_labels() {
     if (labels_.use_count() > 1)
-        labels_ = std::make_shared<TextPool>();
-    else
+        labels_.reset();
+    else if (labels_)
         labels_->clear();
     last_label_ = TextPool::npos;
 }
 
+TextPool& Chart::label_pool() {
+    if (!labels_) labels_ = std::make_shared<TextPool>();
+    return *labels_;
+}
+
 void Chart::share_labels_with(Chart& other) {
-    if (labels_ == other.labels_) return;
+    if (this == &other) return;
     for (const auto& s : series_)
         if (!s->point_labels_.empty()) return;
+    other.label_pool();
     labels_ = other.labels_;
     last_label_ = TextPool::npos;
 }
@@ -334,7 +340,7 @@ std::uint32_t Chart::intern_label(std::string_view text) {
     // file): the last text found, then the one after it, are tried before
     // the index, a compare against texts read in sequence instead of a
     // probe per point.
-    const TextPool& pool = *labels_;
+    TextPool& pool = label_pool();
     if (last_label_ < pool.size() && same_text(pool.text(last_label_), text))
         return last_label_ + 1;
     const std::uint32_t next = last_label_ + 1;
@@ -342,7 +348,7 @@ std::uint32_t Chart::intern_label(std::string_view text) {
         last_label_ = next;
         return next + 1;
     }
-    last_label_ = labels_->intern(text);
+    last_label_ = pool.intern(text);
     return last_label_ + 1;
 }
 

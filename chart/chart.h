@@ -191,7 +191,7 @@ public:
     std::uint32_t intern_label(std::string_view text);
     // Room for n distinct labels in all, so a chart filled with a known
     // number of them grows its label index once.
-    void reserve_labels(std::size_t n) { labels_->reserve(n); }
+    void reserve_labels(std::size_t n) { label_pool().reserve(n); }
     // Keeps its labels in `other`'s pool from now on, for a chart filled in
     // step with `other` with the same labels (the time and count pies of
     // one table): each text is then kept once for both. The pool only ever
@@ -214,6 +214,8 @@ private:
     std::uint32_t title_entry(std::string_view title);
     Colour next_colour();
     void forget_unused_labels();
+    // Lets go of the labels: a pool of its own is emptied, a shared one is
+    // left to the other charts.
     void drop_labels();
 
     std::vector<std::unique_ptr<Series>> series_;
@@ -227,8 +229,10 @@ private:
     std::uint64_t revision_ = 0;
     std::vector<std::size_t> colour_use_;
     // Labels repeat (time labels of snapshots), so each text is kept once;
-    // never null, and shared by the charts of share_labels_with.
+    // shared by the charts of share_labels_with; none until a label is
+    // added, so that dropping them never needs memory.
     std::shared_ptr<TextPool> labels_;
+    TextPool& label_pool();
     std::uint32_t last_label_ = TextPool::npos; // the pool's last text found or added
 };
 
