@@ -1,0 +1,107 @@
+#include "core/batches.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using kavro::kBatchesAhead;
+using kavro::read_then_publish;
+
+namespace {
+
+struct Batch {
+    std::vector<int> records;
+};
+
+// A source of `batches` batches of three numbers counting up from 0; the
+// read of batch `fail_at` throws after its first number.
+struct Source {
+    int batches;
+    int fail_at = -1;
+    std::atomic<int> reads{0};
+    int next = 0;
+
+    bool read(Batch& b) {
+        b.records.clear();
+        const int n = reads++;
+        for (int i = 0; i < 3; ++i) {
+            b.records.push_back(next++);
+            if (n == fail_at) throw std::runtime_error("bad row " + std::to_string(next - 1));
+        }
+        return n + 1 < batches;
+    }
+};
+
+std::vector<int> count_up(int n) {
+    std::vector<int> v;
+    for (int i = 0; i < n; ++i) v.push_back(i);
+    return v;
+}
+
+class ReadThenPublish : public testing::TestWithParam<bool> {};
+
+// Every batch is published once, whole and in the order it was read, also
+// when there are more batches than the reading thread may read ahead.
+TEST_P(ReadThenPublish, PublishesEveryBatchInOrder) {
+    for (int batches :
+         {1, 2, static_cast<int>(kBatchesAhead), 3 * static_cast<int>(kBatchesAhead) + 1}) {
+        Source source{batches};
+        std::vector<int> published;
+        read_then_publish<Batch>([&](Batch& b) { return source.read(b); },
+                                 [&](const Batch& b) {
+                                     published.insert(published.end(), b.records.begin(),
+                                                      b.records.end());
+                                 },
+                                 GetParam());
+        EXPECT_EQ(published, count_up(3 * batches)) << batches << " batches";
+    }
+}
+
+// A read that throws has what it read before the error published, after
+// every batch before it, and then its error goes on.
+TEST_P(ReadThenPublish, AReadErrorComesAfterWhatWasReadBeforeIt) {
+    for (int fail_at : {0, 1, static_cast<int>(kBatchesAhead) + 2}) {
+        Source source{20, fail_at};
+        std::vector<int> published;
+        try {
+            read_then_publish<Batch>([&](Batch& b) { return source.read(b); },
+                                     [&](const Batch& b) {
+                                         published.insert(published.end(), b.records.begin(),
+                                                          b.records.end());
+                                     },
+                                     GetParam());
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "bad row " + std::to_string(3 * fail_at));
+        }
+        EXPECT_EQ(published, count_up(3 * fail_at + 1)) << "failing at batch " << fail_at;
+        EXPECT_EQ(source.reads, fail_at + 1);
+    }
+}
+
+// A publish that throws (an error, a cancel) ends the run with its error:
+// nothing is published after it, and the reading stops within the batches
+// it may read ahead.
+TEST_P(ReadThenPublish, APublishErrorStopsTheReading) {
+    Source source{1000};
+    int published = 0;
+    EXPECT_THROW(read_then_publish<Batch>([&](Batch& b) { return source.read(b); },
+                                          [&](const Batch&) {
+                                              if (++published == 3)
+                                                  throw std::logic_error("cancel");
+                                          },
+                                          GetParam()),
+                 std::logic_error);
+    EXPECT_EQ(published, 3);
+    EXPECT_LE(source.reads, 3 + static_cast<int>(kBatchesAhead));
+}
+
+INSTANTIATE_TEST_SUITE_P(InTurnAndAhead, ReadThenPublish, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? std::string("ReadAhead") : std::string("InTurn");
+                         });
+
+} // namespace
