@@ -67,7 +67,10 @@ void StringTable::release(CellRec& c) {
         live_bytes_ -= longs_[static_cast<std::uint32_t>(v)].len;
         break;
     case kShared:
-        if (--shared_refs_ == 0) shared_->clear();
+        if (--shared_refs_ == 0) {
+            shared_->clear();
+            shared_generation_ = shared_->generation();
+        }
         break;
     default:
         // The other table's bytes are let go with the last cell showing them.
@@ -77,7 +80,10 @@ void StringTable::release(CellRec& c) {
 }
 
 inline std::uint64_t StringTable::shared_record(int col, std::string_view text) {
-    if (!shared_) shared_ = std::make_unique<SharedTexts>();
+    if (!shared_) {
+        shared_ = std::make_unique<SharedTexts>();
+        shared_generation_ = shared_->generation();
+    }
     std::uint32_t& last = shared_last_[static_cast<std::size_t>(col)];
     last = shared_->intern(text, last);
     return kRef | kShared << kKindShift | last;

@@ -158,15 +158,19 @@ public:
     PreparedCell PrepareCell(int col, std::string_view text);
     PreparedCell PrepareCell(int col, const TextRef& text);
     void SetSlotCell(const PreparedCell& cell) {
-        // A short text, or a text of the other table this one already points
-        // into, is its record written in place into a slot cell that holds
-        // no longer text, without a call.
+        // A short text, a text of the other table this one already points
+        // into, or a text of the column's shared pool as it still is, is its
+        // record written in place into a slot cell that holds no longer text,
+        // without a call.
         if (rows_ > 0 && cell.col_ >= 0 && cell.col_ < cols_ &&
             (cell.kind_ == PreparedCell::Kind::Inline ||
-             (cell.kind_ == PreparedCell::Kind::Foreign && cell.store_ == foreign_.get()))) {
+             (cell.kind_ == PreparedCell::Kind::Foreign && cell.store_ == foreign_.get()) ||
+             (cell.kind_ == PreparedCell::Kind::Shared &&
+              cell.generation_ == shared_generation_))) {
             CellRec& c = rec(cell.col_, rows_ - 1);
             if (!(c.v & kLongRecord)) {
                 if (cell.kind_ == PreparedCell::Kind::Foreign) ++foreign_refs_;
+                if (cell.kind_ == PreparedCell::Kind::Shared) ++shared_refs_;
                 ++revision_;
                 c.v = cell.record_;
                 return;
@@ -390,6 +394,9 @@ private:
     // By column: the shared text written last, tried first on the next write.
     std::vector<std::uint32_t> shared_last_;
     std::unique_ptr<SharedTexts> shared_;
+    // shared_->generation(), 0 without a pool: a prepared shared cell is
+    // checked against it without a call.
+    std::uint64_t shared_generation_ = 0;
     std::size_t shared_refs_ = 0; // cells that show a shared text
     // The storage of another table that foreign cells point into, held for
     // as long as one does.
