@@ -129,4 +129,113 @@ void read_then_publish(Read&& read, Publish&& publish, bool overlap) {
     if (read_error) std::rethrow_exception(read_error);
 }
 
+// Read in pieces, then publish in order, for raw rows that fall into pieces
+// read without knowing one another (snapshots that start afresh at their
+// markers). `read(reader, k, piece)` fills `piece` with the records of piece
+// k using reader 0 or 1, each reader used by one thread at a time; it may
+// throw, leaving in `piece` the records read before the error. The pieces
+// are read on the calling thread and one more, up to kBatchesAhead pieces
+// ahead of the publishing, and `publish(piece)` takes pieces 0, 1, ... in
+// order on the calling thread. A piece whose read threw is published, then
+// its error goes on, and no piece after it is published: what comes out is
+// what reading and publishing the pieces in turn on one thread gives. When
+// `publish` throws, the other thread stops after the piece it is reading.
+template <class Piece, class Read, class Publish>
+void read_pieces_then_publish(int pieces, Read&& read, Publish&& publish) {
+    struct Slot {
+        Piece piece;
+        bool ready = false;
+        std::exception_ptr error;
+    };
+    // Piece k is read into slots[k % kBatchesAhead]; at most kBatchesAhead
+    // pieces past the last one published are taken, so two pieces in hand
+    // never share a slot.
+    Slot slots[kBatchesAhead];
+    std::mutex mutex;
+    std::condition_variable changed;
+    int taken = 0;     // pieces given to a reader
+    int published = 0; // pieces published
+    bool stop = false;
+
+    const auto read_piece = [&](int reader, int k) {
+        Slot& slot = slots[static_cast<std::size_t>(k) % kBatchesAhead];
+        std::exception_ptr error;
+        try {
+            read(reader, k, slot.piece);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        slot.error = error;
+        slot.ready = true;
+        changed.notify_all();
+    };
+    // The piece to read next, or -1; called with the mutex held.
+    const auto take = [&]() -> int {
+        if (stop || taken >= pieces || static_cast<std::size_t>(taken - published) >= kBatchesAhead)
+            return -1;
+        return taken++;
+    };
+
+    std::thread helper;
+    if (pieces > 1) {
+        try {
+            helper = std::thread([&] {
+                std::unique_lock lock(mutex);
+                for (;;) {
+                    changed.wait(lock, [&] {
+                        return stop || taken >= pieces ||
+                               static_cast<std::size_t>(taken - published) < kBatchesAhead;
+                    });
+                    const int k = take();
+                    if (k < 0) return;
+                    lock.unlock();
+                    read_piece(1, k);
+                    lock.lock();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: every piece is read here.
+        }
+    }
+    const auto end_helper = [&] {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+            changed.notify_all();
+        }
+        if (helper.joinable()) helper.join();
+    };
+
+    try {
+        std::unique_lock lock(mutex);
+        while (published < pieces) {
+            Slot& slot = slots[static_cast<std::size_t>(published) % kBatchesAhead];
+            if (slot.ready) {
+                lock.unlock();
+                publish(slot.piece);
+                if (slot.error) std::rethrow_exception(slot.error);
+                lock.lock();
+                slot.ready = false;
+                ++published;
+                changed.notify_all();
+                continue;
+            }
+            // While the next piece to publish is being read, this thread
+            // reads one after it.
+            if (const int k = take(); k >= 0) {
+                lock.unlock();
+                read_piece(0, k);
+                lock.lock();
+                continue;
+            }
+            changed.wait(lock);
+        }
+    } catch (...) {
+        end_helper();
+        throw;
+    }
+    end_helper();
+}
+
 } // namespace kavro

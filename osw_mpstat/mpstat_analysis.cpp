@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace kavro {
 
@@ -44,23 +45,34 @@ Colour cpu_series_colour(int n) {
 }
 
 void analyse_mpstat(MpstatPage& page) {
+    analyse_mpstat(page, MpstatReader::kPieceRows);
+}
+
+void analyse_mpstat(MpstatPage& page, int piece_rows) {
     // A new analysis starts from a clean chart, so analysing twice draws
     // what analysing once does.
     page.cpu_util_chart.remove_all_series();
     page.cpu_num.clear();
-    MpstatReader reader(page.mpstat_grid);
+    // Reading is most of the work, publishing the points little, so the
+    // pieces are read on two threads while they are published in order.
+    MpstatReader reader(page.mpstat_grid, piece_rows);
+    std::optional<MpstatReader> helper; // made on the other thread when it first reads
     MpstatPublisher publisher(page, page.mpstat_grid.RowCount());
     const auto total = static_cast<std::uint64_t>(page.mpstat_grid.RowCount());
     int done = 1;
-    read_then_publish<MpstatBatch>([&](MpstatBatch& batch) { return reader.read(batch); },
-                                   [&](const MpstatBatch& batch) {
-                                       publisher.publish(batch);
-                                       progress_steps(static_cast<std::uint32_t>(batch.end - done),
-                                                      static_cast<std::uint64_t>(batch.end), total,
-                                                      "Anlayze OSW File");
-                                       done = batch.end;
-                                   },
-                                   false);
+    read_pieces_then_publish<MpstatBatch>(
+        reader.pieces(),
+        [&](int which, int k, MpstatBatch& batch) {
+            if (which == 0) return reader.read_piece(k, batch);
+            if (!helper) helper.emplace(page.mpstat_grid, piece_rows);
+            helper->read_piece(k, batch);
+        },
+        [&](const MpstatBatch& batch) {
+            publisher.publish(batch);
+            progress_steps(static_cast<std::uint32_t>(batch.end - done),
+                           static_cast<std::uint64_t>(batch.end), total, "Anlayze OSW File");
+            done = batch.end;
+        });
     page.mpstat_page.active_tab = page.mpstat_page.tab_index("TabSheet11");
 }
 

@@ -29,5 +29,8 @@ Colour cpu_series_colour(int n);
 // first number that does not convert, or a point for a CPU with no series,
 // ends it there; what was drawn before stays.
 void analyse_mpstat(MpstatPage& page);
+// The same, the raw rows read in pieces of `piece_rows` (MpstatReader):
+// what it draws and the error it ends with do not depend on them.
+void analyse_mpstat(MpstatPage& page, int piece_rows);
 
 } // namespace kavro

@@ -15,13 +15,6 @@ namespace {
 // "ALL "), the AIX configuration ("lcpu") or header ("cpu "), a Linux or
 // Solaris header ("CPU").
 constexpr unsigned kMarkerRow = 1, kEndRow = 2, kConfigRow = 4, kAixHeader = 8, kColumnHeader = 16;
-// Records a batch gathers before it is handed on: whole snapshots until it
-// holds this many, so the records stay in the nearest cache. Rows read
-// without a record (a file with no markers, long runs between them) end a
-// batch too, so the progress the batches report keeps moving.
-constexpr std::size_t kBatchRecords = 64;
-constexpr int kBatchRows = 16384;
-
 // The first blank-separated field of a text.
 std::string_view first_field(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -51,9 +44,10 @@ double row_float(std::string_view t) {
 
 } // namespace
 
-MpstatReader::MpstatReader(const StringTable& raw)
-    : raw_(raw), last_(raw.RowCount() - 1), counts_(count_bytes(raw)), aix_marks_(counts_),
-      marker_(counts_), config_(counts_), aix_header_(counts_), column_header_(counts_) {
+MpstatReader::MpstatReader(const StringTable& raw, int piece_rows)
+    : raw_(raw), last_(raw.RowCount() - 1), piece_rows_(std::max(piece_rows, 1)),
+      counts_(count_bytes(raw)), aix_marks_(counts_), marker_(counts_), config_(counts_),
+      aix_header_(counts_), column_header_(counts_) {
     aix_marks_.add("zzz", kMarkerRow);
     aix_marks_.add(" U ", kEndRow);
     aix_marks_.add("ALL ", kEndRow);
@@ -77,21 +71,28 @@ std::string_view MpstatReader::row(int r) {
     return window_[static_cast<std::size_t>(r - window_first_)];
 }
 
-bool MpstatReader::read(MpstatBatch& batch) {
+int MpstatReader::pieces() const {
+    return last_ < 1 ? 0 : (last_ - 1) / piece_rows_ + 1;
+}
+
+void MpstatReader::read_piece(int k, MpstatBatch& batch) {
     batch.records.clear();
     out_ = &batch.records;
-    const int first = next_;
-    while (next_ <= last_ && batch.records.size() < kBatchRecords && next_ - first < kBatchRows) {
-        const std::string_view text = row(next_);
+    const int first = 1 + k * piece_rows_;
+    const int end = first + std::min(piece_rows_, last_ + 1 - first);
+    batch.end = end;
+    // Rows before the piece's first marker belong to the snapshot before
+    // it, or to none: a marker ends every snapshot's reading.
+    int r = first;
+    while (r < end) {
+        const std::string_view text = row(r);
         if (!marker_.found_in(text)) {
-            ++next_;
+            ++r;
             continue;
         }
         label_ = labels_.text(labels_.intern(marker_time(text)));
-        next_ = read_snapshot(next_ + 1);
+        r = read_snapshot(r + 1);
     }
-    batch.end = next_;
-    return next_ <= last_;
 }
 
 // Each read_* returns the row at which the search for the next snapshot

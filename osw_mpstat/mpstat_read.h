@@ -38,16 +38,24 @@ struct MpstatRecord {
 
 struct MpstatBatch {
     std::vector<MpstatRecord> records;
-    int end = 0; // the raw rows read for them end before this one
+    int end = 0; // the rows of its piece end before this one
 };
 
+// Every snapshot is read from its marker to the next marker at the latest,
+// knowing nothing of the snapshots before it. So the raw rows are read in
+// pieces of kPieceRows, which two readers may read at once: a piece holds
+// the snapshots whose markers fall in its rows, each read to its end.
 class MpstatReader {
 public:
-    explicit MpstatReader(const StringTable& raw);
+    static constexpr int kPieceRows = 16384;
 
-    // The records of the next snapshots. A number that does not convert
-    // throws at its row, as it ends the analysis there.
-    bool read(MpstatBatch& batch);
+    explicit MpstatReader(const StringTable& raw, int piece_rows = kPieceRows);
+
+    // The pieces of the raw rows, numbered from 0.
+    int pieces() const;
+    // The records of piece k. A number that does not convert throws at its
+    // row, as it ends the analysis there.
+    void read_piece(int k, MpstatBatch& batch);
 
 private:
     // Where the CPU, user and system figures stand in the rows under a Linux
@@ -71,7 +79,7 @@ private:
 
     const StringTable& raw_;
     const int last_;
-    int next_ = 1;
+    const int piece_rows_;
     // The rows are read in order: their texts are fetched a window at a
     // time, the window starting at window_first_.
     static constexpr int kWindow = 256;

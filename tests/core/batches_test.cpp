@@ -99,6 +99,55 @@ TEST_P(ReadThenPublish, APublishErrorStopsTheReading) {
     EXPECT_LE(source.reads, 3 + static_cast<int>(kBatchesAhead));
 }
 
+// Pieces read on two threads, each piece k holding 3k, 3k+1, 3k+2: they are
+// published in order, a piece whose read threw is published with what it
+// read and ends the run with its error, and a publish that throws stops the
+// reading within the pieces read ahead.
+TEST(ReadPiecesThenPublish, PublishesInOrderAndEndsAtTheFirstError) {
+    using kavro::read_pieces_then_publish;
+    for (int pieces : {0, 1, 2, 5, 200}) {
+        for (int fail_at : {-1, 0, 3, 150}) {
+            std::vector<int> published;
+            std::string error;
+            try {
+                read_pieces_then_publish<Batch>(
+                    pieces,
+                    [&](int, int k, Batch& b) {
+                        b.records.clear();
+                        for (int i = 0; i < 3; ++i) {
+                            b.records.push_back(3 * k + i);
+                            if (k == fail_at && i == 1) throw std::runtime_error("bad piece");
+                        }
+                    },
+                    [&](const Batch& b) {
+                        published.insert(published.end(), b.records.begin(), b.records.end());
+                    });
+            } catch (const std::runtime_error& e) {
+                error = e.what();
+            }
+            const bool fails = fail_at >= 0 && fail_at < pieces;
+            EXPECT_EQ(error, fails ? "bad piece" : "") << pieces << " " << fail_at;
+            EXPECT_EQ(published, count_up(fails ? 3 * fail_at + 2 : 3 * pieces))
+                << pieces << " pieces, failing at " << fail_at;
+        }
+    }
+
+    int published = 0;
+    std::atomic<int> reads{0};
+    EXPECT_THROW(read_pieces_then_publish<Batch>(
+                     1000,
+                     [&](int, int k, Batch& b) {
+                         ++reads;
+                         b.records.assign(1, k);
+                     },
+                     [&](const Batch&) {
+                         if (++published == 3) throw std::logic_error("cancel");
+                     }),
+                 std::logic_error);
+    EXPECT_EQ(published, 3);
+    EXPECT_LE(reads, 3 + static_cast<int>(kBatchesAhead));
+}
+
 INSTANTIATE_TEST_SUITE_P(InTurnAndAhead, ReadThenPublish, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) {
                              return p.param ? std::string("ReadAhead") : std::string("InTurn");
