@@ -24,6 +24,9 @@ void clear_ps(PsPage& page);
 // "Anlayze OSW File": cuts the raw lines into process rows, draws one line
 // per process ID, applies the filter and shows the "Analyze" tab.
 void analyse_ps(PsPage& page, const TraceRulesPage& rules);
+// The same, the raw rows read in pieces of about `piece_rows` (PsReader):
+// what it gives and the error it ends with do not depend on them.
+void analyse_ps(PsPage& page, const TraceRulesPage& rules, int piece_rows);
 
 // "Filter": the process lines' active flags, the Gantt chart and the two
 // snapshot bar charts from the criteria now entered.

@@ -6,6 +6,8 @@
 #include "osw_ps/ps_publish.h"
 #include "osw_ps/ps_read.h"
 
+#include <optional>
+
 namespace kavro {
 
 bool try_cpu_value(std::string_view text, double& value) {
@@ -25,6 +27,10 @@ double cpu_value(std::string_view text) {
 }
 
 void analyse_ps(PsPage& page, const TraceRulesPage& rules) {
+    analyse_ps(page, rules, PsReader::kPieceRows);
+}
+
+void analyse_ps(PsPage& page, const TraceRulesPage& rules, int piece_rows) {
     // Every run starts from a clean result, so analysing the same lines twice
     // gives the table and charts of one run rather than a second copy of
     // every row and point.
@@ -36,18 +42,25 @@ void analyse_ps(PsPage& page, const TraceRulesPage& rules) {
     page.processes.clear();
 
     page.osw_grid.TrimTable();
-    PsReader reader(page.osw_grid, rules);
+    // The reading is as much work as the writing of the rows and points, so
+    // the pieces are read on two threads while they are published in order.
+    PsReader reader(page.osw_grid, rules, piece_rows);
+    std::optional<PsReader> helper; // made on the other thread when it first reads
     PsPublisher publisher(page, page.osw_grid.RowCount());
     const auto total = static_cast<std::uint64_t>(page.osw_grid.RowCount());
     try {
-        read_then_publish<PsBatch>(
-            [&](PsBatch& batch) { return reader.read(batch); },
+        read_pieces_then_publish<PsBatch>(
+            reader.pieces(),
+            [&](int which, int k, PsBatch& batch) {
+                if (which == 0) return reader.read_piece(k, batch);
+                if (!helper) helper.emplace(page.osw_grid, rules, piece_rows);
+                helper->read_piece(k, batch);
+            },
             [&](const PsBatch& batch) {
                 publisher.publish(batch);
                 progress_steps(static_cast<std::uint32_t>(batch.end - batch.first),
                                static_cast<std::uint64_t>(batch.end), total, "Anlayze OSW File");
-            },
-            false);
+            });
         publisher.flush();
     } catch (...) {
         // A run stopped while reading (a rule position that is no number, a

@@ -14,7 +14,19 @@ constexpr std::size_t kGathered = 131072;
 } // namespace
 
 PsPublisher::PsPublisher(PsPage& page, int rows)
-    : page_(page), rows_(static_cast<std::uint64_t>(std::max(rows, 0))) {}
+    : page_(page), rows_(static_cast<std::uint64_t>(std::max(rows, 0))) {
+    last_time_id_ = times_.intern("");
+}
+
+std::uint32_t PsPublisher::time_id(std::string_view time_text) {
+    // A reader keeps each time once, so the records of a snapshot share the
+    // place of its text.
+    if (time_text.data() != last_time_text_.data() || time_text.size() != last_time_text_.size()) {
+        last_time_id_ = times_.intern(time_text);
+        last_time_text_ = time_text;
+    }
+    return last_time_id_;
+}
 
 void PsPublisher::publish(const PsBatch& batch) {
     rows_done_ = static_cast<std::uint64_t>(std::max(batch.end, 0));
@@ -22,8 +34,9 @@ void PsPublisher::publish(const PsBatch& batch) {
     for (const PsRecord& rec : batch.records) {
         // A snapshot's time stands on each of its rows: made ready for its
         // column once per snapshot.
-        if (rec.time != row_time_) {
-            row_time_ = rec.time;
+        const std::uint32_t time = time_id(rec.time_text);
+        if (time != row_time_) {
+            row_time_ = time;
             time_cell_ = rows.PrepareCell(osw_ps_grid_col::Time, rec.time_text);
         }
         rows.SetSlotCell(time_cell_);
@@ -83,17 +96,18 @@ void PsPublisher::draw(const PsRecord& rec) {
         not_a_number_ = std::string(rec.cpu);
         return;
     }
-    if (rec.time != last_time_) {
+    const std::uint32_t time = time_id(rec.time_text);
+    if (time != last_time_) {
         // Each time is read as a time of day once, when a point first has it.
-        if (rec.time >= clocks_.size()) {
-            clocks_.resize(rec.time + 1);
-            clocked_.resize(rec.time + 1);
+        if (time >= clocks_.size()) {
+            clocks_.resize(time + 1);
+            clocked_.resize(time + 1);
         }
-        if (!clocked_[rec.time]) {
-            clocks_[rec.time] = SnapshotClock(rec.time_text);
-            clocked_[rec.time] = true;
+        if (!clocked_[time]) {
+            clocks_[time] = SnapshotClock(rec.time_text);
+            clocked_[time] = true;
         }
-        last_time_ = rec.time;
+        last_time_ = time;
     }
     // The chart had no series when the analysis began and gets one for each
     // new process ID, so an ID's place in pids_ is its series' index. A
@@ -108,7 +122,7 @@ void PsPublisher::draw(const PsRecord& rec) {
     if (id < known) {
         Line& line = lines_[id];
         pending_.push_back({id, label, rec.cpu_value});
-        line.span.last = rec.time;
+        line.span.last = time;
         if (rec.cpu_value > line.span.max_cpu) line.span.max_cpu = rec.cpu_value;
         return;
     }
@@ -116,7 +130,7 @@ void PsPublisher::draw(const PsRecord& rec) {
     s.set_title(rec.pid);
     s.set_right_axis();
     room_for_one(lines_);
-    lines_.push_back({&s, {rec.time, rec.time, rec.cpu_value}});
+    lines_.push_back({&s, {time, time, rec.cpu_value}});
     pending_.push_back({id, label, rec.cpu_value});
 }
 

@@ -35,6 +35,9 @@ public:
 
 private:
     void draw(const PsRecord& rec);
+    // The place of a snapshot time among the times met, in the order they
+    // first came: what the spans count and clocks_ is indexed by.
+    std::uint32_t time_id(std::string_view time_text);
 
     PsPage& page_;
     // The raw rows in all and those read for the batches so far.
@@ -72,8 +75,11 @@ private:
     std::vector<PsRecord> waiting_;
     std::optional<std::string> not_a_number_; // the CPU text that ended the drawing
     std::vector<bool> clocked_;               // by time: read into the page's clocks
+    TextPool times_;
+    std::string_view last_time_text_;
+    std::uint32_t last_time_id_ = 0;
     std::uint32_t last_time_ = 0xFFFFFFFFu;
-    // The time of the rows written last (the reader's id) and its cell.
+    // The time of the rows written last and its cell.
     std::uint32_t row_time_ = 0xFFFFFFFFu;
     StringTable::PreparedCell time_cell_;
     std::uint32_t last_id_ = 0xFFFFFFFFu; // the process ID drawn last
