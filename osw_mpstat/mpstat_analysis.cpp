@@ -61,7 +61,7 @@ void analyse_mpstat(MpstatPage& page, int piece_rows) {
     const auto total = static_cast<std::uint64_t>(page.mpstat_grid.RowCount());
     int done = 1;
     read_pieces_then_publish<MpstatBatch>(
-        reader.pieces(),
+        reader.pieces(), PieceReading::Apart,
         [&](int which, int k, MpstatBatch& batch) {
             if (which == 0) return reader.read_piece(k, batch);
             if (!helper) helper.emplace(page.mpstat_grid, piece_rows);

@@ -62,12 +62,14 @@ void analyse_netstat(NetstatPage& page, const TraceRulesPage& rules) {
     NetstatPublisher publisher(page, reader, view);
     try {
         // The reading of the rows and the writing of the records each take
-        // about half the time, so the next batch is read on a second thread
-        // while this one is written; the reader touches only the raw lines,
-        // never nets_raw.
-        read_then_publish<NetstatBatch>(
-            [&](NetstatBatch& batch) { return reader.read(batch); },
-            [&](const NetstatBatch& batch) { publisher.publish(batch); }, true);
+        // about half the time, so the batches are read on a second thread
+        // while the ones before are written; the reader touches only the raw
+        // lines, never nets_raw. It carries the snapshot label and protocol
+        // header from one batch to the next, so it reads them in order.
+        read_pieces_then_publish<NetstatBatch>(
+            reader.batches(), PieceReading::InOrder,
+            [&](int, int, NetstatBatch& batch) { reader.read(batch); },
+            [&](const NetstatBatch& batch) { publisher.publish(batch); });
         publisher.finish();
     } catch (...) {
         view.abandon();

@@ -36,6 +36,11 @@ NetstatReader::NetstatReader(const StringTable& raw, const TraceRulesPage& rules
     marker_.add(rules.nets_start.text, 1);
 }
 
+int NetstatReader::batches() const {
+    const int rows = raw_.RowCount() - 1;
+    return rows <= 0 ? 1 : (rows - 1) / kBatchRows + 1;
+}
+
 bool NetstatReader::read(NetstatBatch& batch) {
     batch.records.clear();
     const int rows = raw_.RowCount();

@@ -56,8 +56,10 @@ public:
     // nets_start's text, the rules tracerules_grid6's.
     NetstatReader(const StringTable& raw, const TraceRulesPage& rules);
 
-    // The records of the next rows.
+    // The records of the next rows; whether rows are left after them.
     bool read(NetstatBatch& batch);
+    // How many reads it takes to read every row, the first included.
+    int batches() const;
 
     // The rule texts that can match (an empty one occurs nowhere), in table
     // order: what a record's `rule` counts in.

@@ -50,7 +50,7 @@ void analyse_ps(PsPage& page, const TraceRulesPage& rules, int piece_rows) {
     const auto total = static_cast<std::uint64_t>(page.osw_grid.RowCount());
     try {
         read_pieces_then_publish<PsBatch>(
-            reader.pieces(),
+            reader.pieces(), PieceReading::Apart,
             [&](int which, int k, PsBatch& batch) {
                 if (which == 0) return reader.read_piece(k, batch);
                 if (!helper) helper.emplace(page.osw_grid, rules, piece_rows);

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-using kavro::kBatchesAhead;
-using kavro::read_then_publish;
+using kavro::kPiecesAhead;
+using kavro::PieceReading;
+using kavro::read_pieces_then_publish;
 
 namespace {
 
@@ -16,8 +17,9 @@ struct Batch {
     std::vector<int> records;
 };
 
-// A source of `batches` batches of three numbers counting up from 0; the
-// read of batch `fail_at` throws after its first number.
+// A reader that keeps its state from one batch to the next: `batches`
+// batches of three numbers counting up from 0, the read of batch `fail_at`
+// throwing after its first number.
 struct Source {
     int batches;
     int fail_at = -1;
@@ -41,38 +43,35 @@ std::vector<int> count_up(int n) {
     return v;
 }
 
-class ReadThenPublish : public testing::TestWithParam<bool> {};
-
-// Every batch is published once, whole and in the order it was read, also
-// when there are more batches than the reading thread may read ahead.
-TEST_P(ReadThenPublish, PublishesEveryBatchInOrder) {
+// Pieces read in order by one reader: every batch is published once, whole
+// and in the order it was read, also when there are more batches than the
+// reading thread may read ahead.
+TEST(ReadPiecesInOrder, PublishesEveryBatchInOrder) {
     for (int batches :
-         {1, 2, static_cast<int>(kBatchesAhead), 3 * static_cast<int>(kBatchesAhead) + 1}) {
+         {1, 2, static_cast<int>(kPiecesAhead), 3 * static_cast<int>(kPiecesAhead) + 1}) {
         Source source{batches};
         std::vector<int> published;
-        read_then_publish<Batch>([&](Batch& b) { return source.read(b); },
-                                 [&](const Batch& b) {
-                                     published.insert(published.end(), b.records.begin(),
-                                                      b.records.end());
-                                 },
-                                 GetParam());
+        read_pieces_then_publish<Batch>(
+            batches, PieceReading::InOrder, [&](int, int, Batch& b) { source.read(b); },
+            [&](const Batch& b) {
+                published.insert(published.end(), b.records.begin(), b.records.end());
+            });
         EXPECT_EQ(published, count_up(3 * batches)) << batches << " batches";
     }
 }
 
 // A read that throws has what it read before the error published, after
 // every batch before it, and then its error goes on.
-TEST_P(ReadThenPublish, AReadErrorComesAfterWhatWasReadBeforeIt) {
-    for (int fail_at : {0, 1, static_cast<int>(kBatchesAhead) + 2}) {
+TEST(ReadPiecesInOrder, AReadErrorComesAfterWhatWasReadBeforeIt) {
+    for (int fail_at : {0, 1, static_cast<int>(kPiecesAhead) + 2}) {
         Source source{20, fail_at};
         std::vector<int> published;
         try {
-            read_then_publish<Batch>([&](Batch& b) { return source.read(b); },
-                                     [&](const Batch& b) {
-                                         published.insert(published.end(), b.records.begin(),
-                                                          b.records.end());
-                                     },
-                                     GetParam());
+            read_pieces_then_publish<Batch>(
+                20, PieceReading::InOrder, [&](int, int, Batch& b) { source.read(b); },
+                [&](const Batch& b) {
+                    published.insert(published.end(), b.records.begin(), b.records.end());
+                });
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), "bad row " + std::to_string(3 * fail_at));
@@ -85,33 +84,31 @@ TEST_P(ReadThenPublish, AReadErrorComesAfterWhatWasReadBeforeIt) {
 // A publish that throws (an error, a cancel) ends the run with its error:
 // nothing is published after it, and the reading stops within the batches
 // it may read ahead.
-TEST_P(ReadThenPublish, APublishErrorStopsTheReading) {
+TEST(ReadPiecesInOrder, APublishErrorStopsTheReading) {
     Source source{1000};
     int published = 0;
-    EXPECT_THROW(read_then_publish<Batch>([&](Batch& b) { return source.read(b); },
-                                          [&](const Batch&) {
-                                              if (++published == 3)
-                                                  throw std::logic_error("cancel");
-                                          },
-                                          GetParam()),
+    EXPECT_THROW(read_pieces_then_publish<Batch>(
+                     1000, PieceReading::InOrder, [&](int, int, Batch& b) { source.read(b); },
+                     [&](const Batch&) {
+                         if (++published == 3) throw std::logic_error("cancel");
+                     }),
                  std::logic_error);
     EXPECT_EQ(published, 3);
-    EXPECT_LE(source.reads, 3 + static_cast<int>(kBatchesAhead));
+    EXPECT_LE(source.reads, 3 + static_cast<int>(kPiecesAhead));
 }
 
-// Pieces read on two threads, each piece k holding 3k, 3k+1, 3k+2: they are
+// Pieces read apart on two threads, each piece k holding 3k, 3k+1, 3k+2: they are
 // published in order, a piece whose read threw is published with what it
 // read and ends the run with its error, and a publish that throws stops the
 // reading within the pieces read ahead.
-TEST(ReadPiecesThenPublish, PublishesInOrderAndEndsAtTheFirstError) {
-    using kavro::read_pieces_then_publish;
+TEST(ReadPiecesApart, PublishesInOrderAndEndsAtTheFirstError) {
     for (int pieces : {0, 1, 2, 5, 200}) {
         for (int fail_at : {-1, 0, 3, 150}) {
             std::vector<int> published;
             std::string error;
             try {
                 read_pieces_then_publish<Batch>(
-                    pieces,
+                    pieces, PieceReading::Apart,
                     [&](int, int k, Batch& b) {
                         b.records.clear();
                         for (int i = 0; i < 3; ++i) {
@@ -135,7 +132,7 @@ TEST(ReadPiecesThenPublish, PublishesInOrderAndEndsAtTheFirstError) {
     int published = 0;
     std::atomic<int> reads{0};
     EXPECT_THROW(read_pieces_then_publish<Batch>(
-                     1000,
+                     1000, PieceReading::Apart,
                      [&](int, int k, Batch& b) {
                          ++reads;
                          b.records.assign(1, k);
@@ -145,12 +142,7 @@ TEST(ReadPiecesThenPublish, PublishesInOrderAndEndsAtTheFirstError) {
                      }),
                  std::logic_error);
     EXPECT_EQ(published, 3);
-    EXPECT_LE(reads, 3 + static_cast<int>(kBatchesAhead));
+    EXPECT_LE(reads, 3 + static_cast<int>(kPiecesAhead));
 }
-
-INSTANTIATE_TEST_SUITE_P(InTurnAndAhead, ReadThenPublish, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& p) {
-                             return p.param ? std::string("ReadAhead") : std::string("InTurn");
-                         });
 
 } // namespace

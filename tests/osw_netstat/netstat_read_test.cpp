@@ -63,4 +63,5 @@ TEST(NetstatReader, RecordsNameTheirRawRowsAcrossBatches) {
     EXPECT_EQ(n, counter_rows.size());
     EXPECT_EQ(next, raw.RowCount());
     EXPECT_GE(batches, 3);
+    EXPECT_EQ(batches, reader.batches());
 }
