@@ -48,9 +48,9 @@ void PsPublisher::publish(const PsBatch& batch) {
             waiting_.push_back(rec);
             continue;
         }
-        for (const PsRecord& w : waiting_) draw(w);
+        for (const PsRecord& w : waiting_) draw(w, time_id(w.time_text));
         waiting_.clear();
-        draw(rec);
+        draw(rec, time);
     }
     if (pending_.size() >= kGathered) flush();
 }
@@ -90,13 +90,12 @@ void PsPublisher::flush() {
     pending_.clear();
 }
 
-void PsPublisher::draw(const PsRecord& rec) {
+void PsPublisher::draw(const PsRecord& rec, std::uint32_t time) {
     if (not_a_number_) return;
     if (!rec.cpu_is_number) {
         not_a_number_ = std::string(rec.cpu);
         return;
     }
-    const std::uint32_t time = time_id(rec.time_text);
     if (time != last_time_) {
         // Each time is read as a time of day once, when a point first has it.
         if (time >= clocks_.size()) {

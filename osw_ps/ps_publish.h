@@ -34,7 +34,8 @@ public:
     void finish();
 
 private:
-    void draw(const PsRecord& rec);
+    // `time`: time_id(rec.time_text).
+    void draw(const PsRecord& rec, std::uint32_t time);
     // The place of a snapshot time among the times met, in the order they
     // first came: what the spans count and clocks_ is indexed by.
     std::uint32_t time_id(std::string_view time_text);
