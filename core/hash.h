@@ -164,6 +164,27 @@ public:
         }
     }
 
+    // For a caller that knows its next lookups before it makes them: the
+    // slot where a search for `hash` starts is brought into the cache, so
+    // the misses of several lookups overlap instead of following each other.
+    void prefetch(std::uint64_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[place(tag_of(hash))]);
+    }
+    // The id in the first slot on `hash`'s way whose tag matches, or npos:
+    // the entry a find() will most likely read, for the caller to prefetch.
+    // No entry is compared, so it may be wrong; find() still decides.
+    std::uint32_t likely(std::uint64_t hash) const {
+        if (slots_.empty()) return npos;
+        const std::uint32_t tag = tag_of(hash);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = place(tag);; i = (i + 1) & mask) {
+            const std::uint64_t s = slots_[i];
+            if (s == 0) return npos;
+            if (static_cast<std::uint32_t>(s >> 32) == tag)
+                return static_cast<std::uint32_t>(s) - 1;
+        }
+    }
+
     // Stores `id` under `hash`; the caller has made sure it is not there.
     void insert(std::uint64_t hash, std::uint32_t id) {
         if ((size_ + 1) * 2 > slots_.size()) grow();

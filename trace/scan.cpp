@@ -141,13 +141,19 @@ void scan_lines(TracePage& page, const ScanRules& rules, unsigned parts, int fir
 // Runs `scan` over the page's two touch tables, then writes their sums
 // out, also when it throws: the error is not handled here, the touch sums
 // updated before it are written so the tables show them, and the error goes
-// on to the window's error report.
-template <typename Scan> void with_touch_tables(TracePage& page, Scan&& scan) {
-    TouchTable touch_grid1(page.touch_grid1);
-    TouchTable touch_grid2(page.touch_grid2);
+// on to the window's error report. Adds still queued then are dropped: only
+// the split scan queues them, and it throws its tables away on an error.
+template <typename Scan>
+void with_touch_tables(TracePage& page, TouchTable::Adds adds, Scan&& scan) {
+    TouchTable touch_grid1(page.touch_grid1, adds);
+    TouchTable touch_grid2(page.touch_grid2, adds);
     try {
         scan(touch_grid1, touch_grid2);
+        touch_grid1.add_queued();
+        touch_grid2.add_queued();
     } catch (...) {
+        touch_grid1.drop_queued();
+        touch_grid2.drop_queued();
         touch_grid1.flush();
         touch_grid2.flush();
         throw;
@@ -168,11 +174,12 @@ void trim_results(TracePage& page) {
 
 // The single pass: every analysis, every line.
 void scan_all(TracePage& page, const ScanRules& rules) {
-    with_touch_tables(page, [&](TouchTable& touch_grid1, TouchTable& touch_grid2) {
-        std::string buffer; // reused for every built cell, so lines allocate nothing
-        scan_lines(page, rules, kAll, 1, page.trace_grid.RowCount(), &touch_grid1, &touch_grid2,
-                   buffer, true);
-    });
+    with_touch_tables(
+        page, TouchTable::Adds::AtOnce, [&](TouchTable& touch_grid1, TouchTable& touch_grid2) {
+            std::string buffer; // reused for every built cell, so lines allocate nothing
+            scan_lines(page, rules, kAll, 1, page.trace_grid.RowCount(), &touch_grid1, &touch_grid2,
+                       buffer, true);
+        });
     trim_results(page);
 }
 
@@ -198,26 +205,34 @@ private:
     ProgressScope scope_;
 };
 
-// The touch group of a split scan, on its own thread.
+// The touch group of a split scan, on its own thread. Its adds are queued
+// (TouchTable::Adds): this thread spends most of its time waiting for the
+// touch tables' index and entries to come from memory. The queues are
+// emptied at the end of each block, so the lines before touch_line are
+// counted whole.
 void scan_touch_part(TracePage& page, const ScanRules& rules, SplitState& split) {
-    with_touch_tables(page, [&](TouchTable& touch_grid1, TouchTable& touch_grid2) {
-        std::string buffer;
-        const int rows = page.trace_grid.RowCount();
-        for (int first = 1; first < rows;) {
-            int ready = split.general_line.load(std::memory_order_acquire);
-            while (ready >= 0 && ready <= first && ready < rows &&
-                   split.touch_stop.load(std::memory_order_acquire) > first) {
-                split.general_line.wait(ready, std::memory_order_acquire);
-                ready = split.general_line.load(std::memory_order_acquire);
-            }
-            const int stop = split.touch_stop.load(std::memory_order_acquire);
-            if (ready < 0 || first >= stop) break;
-            const int end = std::min({ready, stop, first + kSplitBlock, rows});
-            scan_lines(page, rules, kTouch, first, end, &touch_grid1, &touch_grid2, buffer, false);
-            first = end;
-            split.touch_line.store(first, std::memory_order_release);
-        }
-    });
+    with_touch_tables(page, TouchTable::Adds::Queued,
+                      [&](TouchTable& touch_grid1, TouchTable& touch_grid2) {
+                          std::string buffer;
+                          const int rows = page.trace_grid.RowCount();
+                          for (int first = 1; first < rows;) {
+                              int ready = split.general_line.load(std::memory_order_acquire);
+                              while (ready >= 0 && ready <= first && ready < rows &&
+                                     split.touch_stop.load(std::memory_order_acquire) > first) {
+                                  split.general_line.wait(ready, std::memory_order_acquire);
+                                  ready = split.general_line.load(std::memory_order_acquire);
+                              }
+                              const int stop = split.touch_stop.load(std::memory_order_acquire);
+                              if (ready < 0 || first >= stop) break;
+                              const int end = std::min({ready, stop, first + kSplitBlock, rows});
+                              scan_lines(page, rules, kTouch, first, end, &touch_grid1,
+                                         &touch_grid2, buffer, false);
+                              touch_grid1.add_queued();
+                              touch_grid2.add_queued();
+                              first = end;
+                              split.touch_line.store(first, std::memory_order_release);
+                          }
+                      });
 }
 
 // The general group of a split scan, on the window's thread. Returns

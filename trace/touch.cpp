@@ -61,7 +61,8 @@ std::uint32_t TouchTable::make_entry(std::string_view key) {
     return at;
 }
 
-TouchTable::TouchTable(StringTable& table) : table_(table) {
+TouchTable::TouchTable(StringTable& table, Adds adds) : table_(table), adds_(adds) {
+    if (adds_ == Adds::Queued) queue_.reset(new Queued[kQueue]);
     for (int r = 1; r < table_.RowCount() - 1; ++r) {
         const std::string_view key = table_.Cell(touch_grid_col::Event, r);
         const std::uint64_t hash = hash_text(key);
@@ -98,9 +99,48 @@ void TouchTable::store(Number& n, int col, int row, double value) {
     n.pending = false;
 }
 
-void TouchTable::add(std::string_view key, const TextRef& value_ref) {
-    const std::string_view value = value_ref.text();
+void TouchTable::add(std::string_view key, const TextRef& value) {
     const std::uint64_t hash = hash_text(key);
+    if (adds_ == Adds::Queued)
+        queue(key, hash, value);
+    else
+        apply(key, hash, value);
+}
+
+void TouchTable::queue(std::string_view key, std::uint64_t hash, const TextRef& value) {
+    const auto place = [&](std::size_t back) { return (next_ + kQueue - back) % kQueue; };
+    if (queued_ == kQueue - 1) {
+        // The oldest add goes first, freeing its place for this one. Taken
+        // off the queue before it is applied: when it throws, it is not
+        // applied again.
+        Queued& oldest = queue_[place(queued_)];
+        --queued_;
+        apply(oldest.key, oldest.hash, oldest.value);
+    }
+    Queued& q = queue_[next_];
+    q.key.assign(key);
+    q.hash = hash;
+    q.value = value;
+    next_ = (next_ + 1) % kQueue;
+    ++queued_;
+    index_.prefetch(hash);
+    // The add kQueue / 2 places back has its slot by now: its entry next.
+    if (queued_ > kQueue / 2) {
+        const std::uint32_t at = index_.likely(queue_[place(kQueue / 2 + 1)].hash);
+        if (at != FlatIndex::npos) __builtin_prefetch(&entry(at));
+    }
+}
+
+void TouchTable::add_queued() {
+    while (queued_ > 0) {
+        Queued& oldest = queue_[(next_ + kQueue - queued_) % kQueue];
+        --queued_;
+        apply(oldest.key, oldest.hash, oldest.value);
+    }
+}
+
+void TouchTable::apply(std::string_view key, std::uint64_t hash, const TextRef& value_ref) {
+    const std::string_view value = value_ref.text();
     const std::uint32_t found = find(key, hash);
     if (found == FlatIndex::npos) {
         // The entry is made first, so that the row, once in the table, is

@@ -27,8 +27,18 @@ namespace kavro {
 // does. Call flush() before anyone reads the table, on success and on error.
 class TouchTable {
 public:
+    // How add() applies an occurrence: at once, or after a few more adds.
+    // Every add looks its key up among hundreds of thousands, and the index
+    // slot and the entry it reads are rarely in the cache: a queued add
+    // waits in a short queue while both are fetched, so the misses of
+    // several adds overlap instead of following one another. Queued adds are
+    // applied in the order they came, when the queue is full and by
+    // add_queued(); the table and any error are those of the adds made at
+    // once, up to the last add applied.
+    enum class Adds { AtOnce, Queued };
+
     // Indexes the data rows the open table already holds.
-    explicit TouchTable(StringTable& table);
+    explicit TouchTable(StringTable& table, Adds adds = Adds::AtOnce);
 
     // Adds one occurrence: a new key gets a row (key, value as cut, "1"); a
     // known key has the value added to its Time and 1 to its Count. Throws
@@ -36,9 +46,18 @@ public:
     // not a number, leaving the row as it was.
     void add(std::string_view key, std::string_view value) { add(key, TextRef(value)); }
     // The same with a value cut from a loaded line: a new row's value cell
-    // points to the line's bytes.
+    // points to the line's bytes. A queued add keeps pointing to the
+    // value's bytes, so they must stay until it is applied (a loaded
+    // line's do).
     void add(std::string_view key, const TextRef& value);
 
+    // Applies the queued adds in order. When one throws, the adds after it
+    // are dropped and the error goes on, as if they had never been made.
+    void add_queued();
+    // Forgets the queued adds, for a caller that throws the table away.
+    void drop_queued() { queued_ = 0; }
+
+    // Writes the sums kept as numbers. The queue must be empty.
     void flush();
 
 private:
@@ -68,6 +87,8 @@ private:
                                          (at & ((1u << kChunkShift) - 1)));
     }
     std::uint32_t find(std::string_view key, std::uint64_t hash);
+    void apply(std::string_view key, std::uint64_t hash, const TextRef& value);
+    void queue(std::string_view key, std::uint64_t hash, const TextRef& value);
     // Room for the entry of `key`, not yet indexed; its address.
     std::uint32_t make_entry(std::string_view key);
     double read(Number& n, int col, int row);
@@ -90,6 +111,20 @@ private:
     std::size_t next_chunk_words_ = 512; // the size of the next chunk
     std::uint32_t keys_ = 0;
     std::vector<std::uint32_t> pending_; // entries with unwritten sums
+
+    // The queue of adds, a ring: add n waits in place n % kQueue. An add's
+    // index slot is fetched as it comes, its entry kQueue / 2 adds later,
+    // and it is applied kQueue - 1 adds later still.
+    struct Queued {
+        std::string key; // keeps its room from one use of the place to the next
+        std::uint64_t hash = 0;
+        TextRef value;
+    };
+    static constexpr std::size_t kQueue = 16;
+    Adds adds_;
+    std::unique_ptr<Queued[]> queue_;
+    std::size_t next_ = 0;   // the place of the next add
+    std::size_t queued_ = 0; // adds waiting
 };
 
 // The wait-event analysis of wait lines: key cursor reference and event

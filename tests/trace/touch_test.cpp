@@ -1,7 +1,11 @@
 // Touch counts: touch_grid1 per cursor and event or fetch metric,
 // touch_grid2 per cursor, event and object.
 #include "core/error.h"
+#include "trace/load.h"
+#include "trace/touch.h"
 #include "trace_form.h"
+
+#include <random>
 
 using namespace kavro;
 using namespace kavro::testing;
@@ -148,4 +152,70 @@ TEST(TraceTouch, CancelledRunKeepsTheSumsOfTheLinesScanned) {
               (Rows{{"#1:e", std::to_string(2 * scanned), std::to_string(scanned)}}));
     EXPECT_EQ(rows(t.page().touch_grid2),
               (Rows{{"#1:e(obj#=7 )", std::to_string(7 * scanned), std::to_string(scanned)}}));
+}
+
+// Queued adds against adds made at once: random keys, some longer than an
+// entry chunk, values whole, with decimals, huge or (rarely) no number, and
+// the queue emptied at random moments. The tables and the error must be the
+// same, the error ending both runs at the same add.
+TEST(TraceTouch, QueuedAddsGiveWhatAddsAtOnceGive) {
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 12; ++round) {
+        const int keys = round % 3 == 0 ? 20 : 5000;
+        std::vector<std::string> key_of;
+        for (int k = 0; k < keys; ++k)
+            key_of.push_back("#" + std::to_string(k % 13) + ":event " + std::to_string(k) +
+                             (k % 701 == 0 ? std::string(5000, 'k') : std::string()));
+        const int adds = 30000;
+        std::vector<std::string> values;
+        values.reserve(adds); // the queued adds point to these texts
+        std::vector<int> key_at;
+        for (int i = 0; i < adds; ++i) {
+            // Busy keys come back often, the others now and then.
+            key_at.push_back(rng() % 2 ? static_cast<int>(rng() % 8)
+                                       : static_cast<int>(rng() % keys));
+            const unsigned kind = rng() % 10000;
+            if (round % 2 == 1 && kind < 2)
+                values.push_back("x" + std::to_string(i));
+            else if (kind < 3000)
+                values.push_back(std::to_string(rng() % 100) + "." + std::to_string(rng() % 1000));
+            else if (kind < 3100)
+                values.push_back("9" + std::string(15 + rng() % 5, '9'));
+            else
+                values.push_back(std::to_string(rng() % 5000));
+        }
+        TraceForm at_once, queued;
+        clear_trace_results(at_once.page());
+        clear_trace_results(queued.page());
+        std::string error_at_once, error_queued;
+        {
+            TouchTable table(at_once.page().touch_grid2);
+            try {
+                for (int i = 0; i < adds; ++i)
+                    table.add(key_of[static_cast<std::size_t>(key_at[static_cast<std::size_t>(i)])],
+                              TextRef(values[static_cast<std::size_t>(i)]));
+            } catch (const Error& e) {
+                error_at_once = e.what();
+            }
+            table.flush();
+        }
+        {
+            TouchTable table(queued.page().touch_grid2, TouchTable::Adds::Queued);
+            try {
+                for (int i = 0; i < adds; ++i) {
+                    table.add(key_of[static_cast<std::size_t>(key_at[static_cast<std::size_t>(i)])],
+                              TextRef(values[static_cast<std::size_t>(i)]));
+                    if (rng() % 1000 == 0) table.add_queued();
+                }
+                table.add_queued();
+            } catch (const Error& e) {
+                error_queued = e.what();
+            }
+            table.drop_queued();
+            table.flush();
+        }
+        EXPECT_EQ(error_queued, error_at_once) << "round " << round;
+        EXPECT_EQ(rows(queued.page().touch_grid2), rows(at_once.page().touch_grid2))
+            << "round " << round;
+    }
 }
