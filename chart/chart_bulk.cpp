@@ -96,9 +96,19 @@ void Chart::add_points(std::span<const int> series_of,
             t.touch_data();
         }
     };
+    // The timeline deals millions of points to some hundred thousand series,
+    // each write to a place no recent write was near: the place a point
+    // will go is fetched kAhead points before it is written (and the list
+    // entry that says where, twice as far ahead), so those misses overlap.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = series_of.size();
+    const auto series_at = [&](std::size_t i) { return static_cast<std::size_t>(series_of[i]); };
     try {
-        for (std::size_t i = 0; i < series_of.size(); ++i)
-            *next[static_cast<std::size_t>(series_of[i])]++ = point(i);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 2 * kAhead < n) __builtin_prefetch(&next[series_at(i + 2 * kAhead)]);
+            if (i + kAhead < n) __builtin_prefetch(next[series_at(i + kAhead)], 1);
+            *next[series_at(i)]++ = point(i);
+        }
     } catch (...) {
         finish();
         throw;
