@@ -140,20 +140,40 @@ RowSeries create_timeline_series(TracePage& page, PublishProgress& progress) {
     return out;
 }
 
+// StrToFloat of the Time cells of rows in order. The rows cut from one
+// line (each metric of a wait or a fetch) point to the same bytes of it, the
+// line's time: a text at the very place of the last one is that text, and
+// is not converted again.
+class TimeOfRows {
+public:
+    double operator()(std::string_view time) {
+        if (time.empty() || time.data() != last_.data() || time.size() != last_.size()) {
+            x_ = StrToFloat(time);
+            last_ = time;
+        }
+        return x_;
+    }
+
+private:
+    std::string_view last_;
+    double x_ = 0;
+};
+
 // Time, then value, converted for each row, in row order: the rows of
 // trace_detail, then those of trace_detail2.
 void add_timeline_points(TracePage& page, const RowSeries& series, PublishProgress& progress) {
     const StringTable& waits = page.trace_detail;
     const StringTable& fetches = page.trace_detail2;
+    TimeOfRows time_of;
     page.trace_graph.add_points(series.of_row, [&](std::size_t i) {
         progress.step();
         if (i < series.waits) {
             const int r = static_cast<int>(i) + 1;
-            const double x = StrToFloat(waits.Cell(trace_detail_col::Time, r));
+            const double x = time_of(waits.Cell(trace_detail_col::Time, r));
             return Point{x, StrToFloat(waits.Cell(trace_detail_col::Value, r))};
         }
         const int r = static_cast<int>(i - series.waits) + 1;
-        const double x = StrToFloat(fetches.Cell(trace_detail2_col::Time, r));
+        const double x = time_of(fetches.Cell(trace_detail2_col::Time, r));
         return Point{x, StrToFloat(fetches.Cell(trace_detail2_col::Value, r))};
     });
 }
