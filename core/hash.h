@@ -168,7 +168,9 @@ public:
     // slot where a search for `hash` starts is brought into the cache, so
     // the misses of several lookups overlap instead of following each other.
     void prefetch(std::uint64_t hash) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[place(tag_of(hash))]);
+        // place() without its case of no slots, which is tested here: GCC 12
+        // drops a prefetch whose address is chosen by that test.
+        if (!slots_.empty()) __builtin_prefetch(&slots_[tag_of(hash) >> shift_]);
     }
     // The id in the first slot on `hash`'s way whose tag matches, or npos:
     // the entry a find() will most likely read, for the caller to prefetch.

@@ -127,7 +127,12 @@ void TouchTable::queue(std::string_view key, std::uint64_t hash, const TextRef& 
     // The add kQueue / 2 places back has its slot by now: its entry next.
     if (queued_ > kQueue / 2) {
         const std::uint32_t at = index_.likely(queue_[place(kQueue / 2 + 1)].hash);
-        if (at != FlatIndex::npos) __builtin_prefetch(&entry(at));
+        if (at != FlatIndex::npos) {
+            // The entry and the key after it, which find() compares.
+            const char* e = reinterpret_cast<const char*>(&entry(at));
+            __builtin_prefetch(e);
+            __builtin_prefetch(e + 64);
+        }
     }
 }
 
