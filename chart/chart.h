@@ -38,6 +38,7 @@ const char* kind_name(SeriesKind k);
 struct Point {
     double x = 0;
     double y = 0;
+    bool operator==(const Point&) const = default;
 };
 
 struct GanttBar {
@@ -160,7 +161,15 @@ public:
     // point is then stored straight where it ends, instead of a visit to its
     // series per point. point(i) gives point i; when it throws, the points
     // before i stay added and the error goes on.
-    void add_points(std::span<const int> series_of, const std::function<Point(std::size_t)>& point);
+    //
+    // `apart`, when given, gives the same points as `point` but without its
+    // side effects (progress reports), and may be called on another thread
+    // while `point` runs: from kPointsApart points on, the second half of
+    // them is then made and stored on a second thread. The points, and the
+    // error, are those of `point` alone.
+    void add_points(std::span<const int> series_of, const std::function<Point(std::size_t)>& point,
+                    const std::function<Point(std::size_t)>& apart = {});
+    static constexpr std::size_t kPointsApart = std::size_t(1) << 16;
 
     // Indices of the series titled exactly `title`, in index order; found
     // through a hash index, not by walking every series.

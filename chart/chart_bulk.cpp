@@ -6,7 +6,11 @@
 #include "core/hash.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <functional>
+#include <system_error>
+#include <thread>
 
 namespace kavro {
 
@@ -38,10 +42,39 @@ void Series::add_values(std::span<const double> ys, std::span<const std::uint32_
     touch_data();
 }
 
+namespace {
+
+// Stores point i, for i in [from, to), at next[series_of[i]], which then
+// moves on. Each point lands in one of what may be some hundred thousand
+// series, a place no recent write was near: the place is fetched kAhead
+// points before it is written (and the list entry that says where, twice
+// as far ahead), so those misses overlap. `stop`, when set, ends it early.
+void deal_points(std::span<const int> series_of, std::size_t from, std::size_t to,
+                 std::vector<Point*>& next, const std::function<Point(std::size_t)>& point,
+                 const std::atomic<bool>* stop) {
+    constexpr std::size_t kAhead = 8;
+    const auto series_at = [&](std::size_t i) { return static_cast<std::size_t>(series_of[i]); };
+    for (std::size_t i = from; i < to; ++i) {
+        if (stop && (i & 4095) == 0 && stop->load(std::memory_order_relaxed)) return;
+        if (i + 2 * kAhead < to) __builtin_prefetch(&next[series_at(i + 2 * kAhead)]);
+        if (i + kAhead < to) __builtin_prefetch(next[series_at(i + kAhead)], 1);
+        *next[series_at(i)]++ = point(i);
+    }
+}
+
+} // namespace
+
 void Chart::add_points(std::span<const int> series_of,
-                       const std::function<Point(std::size_t)>& point) {
-    std::vector<std::size_t> counts(series_.size(), 0);
-    for (const int s : series_of) {
+                       const std::function<Point(std::size_t)>& point,
+                       const std::function<Point(std::size_t)>& apart) {
+    const std::size_t n = series_of.size();
+    // The second half of a large run goes to a second thread, which stores
+    // its points after the first half's in each series.
+    const std::size_t half = apart && n >= kPointsApart ? n / 2 : n;
+    std::vector<std::size_t> counts(series_.size(), 0), first_counts;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i == half) first_counts = counts;
+        const int s = series_of[i];
         series(s); // an index outside the list throws before anything changes
         ++counts[static_cast<std::size_t>(s)];
     }
@@ -53,16 +86,17 @@ void Chart::add_points(std::span<const int> series_of,
         plain = plain && t.point_labels_.empty() && t.point_colours_.empty();
     }
     if (!plain) {
-        for (std::size_t i = 0; i < series_of.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             const Point p = point(i);
             series_[static_cast<std::size_t>(series_of[i])]->add_point(p.x, p.y);
         }
         return;
     }
     // Every series is sized for its points (within the room just made) and
-    // each point written at its series' next place.
+    // each point written at its series' next place: next for the first half
+    // (all of the points, run on one thread), second for the second half.
     std::vector<std::size_t> old_size(series_.size());
-    std::vector<Point*> next(series_.size(), nullptr);
+    std::vector<Point*> next(series_.size(), nullptr), second;
     for (std::size_t s = 0; s < series_.size(); ++s) {
         if (counts[s] == 0) continue;
         std::vector<Point>& points = series_[s]->points_;
@@ -70,15 +104,21 @@ void Chart::add_points(std::span<const int> series_of,
         points.resize(points.size() + counts[s]);
         next[s] = points.data() + old_size[s];
     }
-    // Back to the points written, in the order add_point keeps: a series of
-    // ordered x whose new points come in order keeps them as they are; any
-    // other takes them one at a time as add_point would.
-    const auto finish = [&] {
+    if (half < n) {
+        second = next;
+        for (std::size_t s = 0; s < series_.size(); ++s)
+            if (counts[s] != 0) second[s] += first_counts[s];
+    }
+    // Back to the points written, which end at ends[s], in the order
+    // add_point keeps: a series of ordered x whose new points come in order
+    // keeps them as they are; any other takes them one at a time as
+    // add_point would.
+    const auto finish = [&](const std::vector<Point*>& ends) {
         for (std::size_t s = 0; s < series_.size(); ++s) {
             if (counts[s] == 0) continue;
             Series& t = *series_[s];
             std::vector<Point>& points = t.points_;
-            points.resize(static_cast<std::size_t>(next[s] - points.data()));
+            points.resize(static_cast<std::size_t>(ends[s] - points.data()));
             const std::size_t from = old_size[s];
             if (points.size() == from) continue;
             if (t.order_ == PointOrder::ByX) {
@@ -96,24 +136,40 @@ void Chart::add_points(std::span<const int> series_of,
             t.touch_data();
         }
     };
-    // The timeline deals millions of points to some hundred thousand series,
-    // each write to a place no recent write was near: the place a point
-    // will go is fetched kAhead points before it is written (and the list
-    // entry that says where, twice as far ahead), so those misses overlap.
-    constexpr std::size_t kAhead = 8;
-    const std::size_t n = series_of.size();
-    const auto series_at = [&](std::size_t i) { return static_cast<std::size_t>(series_of[i]); };
-    try {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + 2 * kAhead < n) __builtin_prefetch(&next[series_at(i + 2 * kAhead)]);
-            if (i + kAhead < n) __builtin_prefetch(next[series_at(i + kAhead)], 1);
-            *next[series_at(i)]++ = point(i);
+    std::atomic<bool> stop{false};
+    std::exception_ptr second_error;
+    std::thread helper;
+    std::size_t own_end = n; // the points this thread stores itself
+    if (half < n) {
+        try {
+            helper = std::thread([&] {
+                try {
+                    deal_points(series_of, half, n, second, apart, &stop);
+                } catch (...) {
+                    second_error = std::current_exception();
+                }
+            });
+            own_end = half;
+        } catch (const std::system_error&) {
+            // No second thread: this one stores them all, in order.
         }
+    }
+    try {
+        deal_points(series_of, 0, own_end, next, point, nullptr);
     } catch (...) {
-        finish();
+        // The points before this one stay; the second half's go.
+        stop.store(true, std::memory_order_relaxed);
+        if (helper.joinable()) helper.join();
+        finish(next);
         throw;
     }
-    finish();
+    if (!helper.joinable()) {
+        finish(next);
+        return;
+    }
+    helper.join();
+    finish(second);
+    if (second_error) std::rethrow_exception(second_error);
 }
 
 } // namespace kavro

@@ -160,22 +160,32 @@ private:
 };
 
 // Time, then value, converted for each row, in row order: the rows of
-// trace_detail, then those of trace_detail2.
+// trace_detail, then those of trace_detail2. A large timeline's second half
+// is converted on a second thread (Chart::add_points), which reads the
+// tables and reports nothing; the first half reports for both.
 void add_timeline_points(TracePage& page, const RowSeries& series, PublishProgress& progress) {
     const StringTable& waits = page.trace_detail;
     const StringTable& fetches = page.trace_detail2;
-    TimeOfRows time_of;
-    page.trace_graph.add_points(series.of_row, [&](std::size_t i) {
-        progress.step();
-        if (i < series.waits) {
-            const int r = static_cast<int>(i) + 1;
-            const double x = time_of(waits.Cell(trace_detail_col::Time, r));
-            return Point{x, StrToFloat(waits.Cell(trace_detail_col::Value, r))};
-        }
-        const int r = static_cast<int>(i - series.waits) + 1;
-        const double x = time_of(fetches.Cell(trace_detail2_col::Time, r));
-        return Point{x, StrToFloat(fetches.Cell(trace_detail2_col::Value, r))};
-    });
+    const auto converter = [&] {
+        return [&, time_of = TimeOfRows()](std::size_t i) mutable {
+            if (i < series.waits) {
+                const int r = static_cast<int>(i) + 1;
+                const double x = time_of(waits.Cell(trace_detail_col::Time, r));
+                return Point{x, StrToFloat(waits.Cell(trace_detail_col::Value, r))};
+            }
+            const int r = static_cast<int>(i - series.waits) + 1;
+            const double x = time_of(fetches.Cell(trace_detail2_col::Time, r));
+            return Point{x, StrToFloat(fetches.Cell(trace_detail2_col::Value, r))};
+        };
+    };
+    const int steps = series.of_row.size() >= Chart::kPointsApart ? 2 : 1;
+    page.trace_graph.add_points(
+        series.of_row,
+        [&, convert = converter()](std::size_t i) mutable {
+            for (int k = 0; k < steps; ++k) progress.step();
+            return convert(i);
+        },
+        converter());
 }
 
 // A time pie and a count pie from the rows of one touch table.

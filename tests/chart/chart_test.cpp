@@ -281,3 +281,52 @@ TEST(Chart, AddPointsGivesWhatAddingEachPointGives) {
                  Error);
     EXPECT_EQ(chart.series(0).point_count(), 0);
 }
+
+// A run large enough for its second half to go to a second thread, against
+// the same run on one: points in order and not, series with points already,
+// a point that is no number in either half (both functions throw there), and
+// an error of the first function alone, as a cancel in its progress report.
+TEST(Chart, AddPointsApartGiveWhatOneThreadGives) {
+    std::mt19937 rng(77);
+    for (int round = 0; round < 12; ++round) {
+        const std::size_t n = Chart::kPointsApart + rng() % Chart::kPointsApart;
+        const int series = 1 + static_cast<int>(rng() % 3000);
+        std::vector<int> series_of(n);
+        std::vector<Point> points(n);
+        const bool shuffled = round % 3 == 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            series_of[i] = static_cast<int>(rng() % static_cast<unsigned>(series));
+            const double x = shuffled ? static_cast<double>(rng() % 100) : static_cast<double>(i);
+            points[i] = {x, static_cast<double>(rng() % 1000)};
+        }
+        enum { None, NoNumber, FirstOnly } failure = static_cast<decltype(failure)>(round % 3);
+        const std::size_t fail_at = failure == FirstOnly ? rng() % (n / 2) : rng() % n;
+        const auto make = [&](bool first) {
+            return [&, first](std::size_t i) {
+                if (failure == NoNumber && i == fail_at) throw Error("not a number");
+                if (failure == FirstOnly && first && i == fail_at) throw Error("cancelled");
+                return points[i];
+            };
+        };
+        Chart one, two;
+        for (Chart* c : {&one, &two})
+            for (int s = 0; s < series; ++s) {
+                Series& t = c->add_series(SeriesKind::Line);
+                if (s % 5 == 0) t.add_point(50, 1);
+            }
+        std::string one_error, two_error;
+        try {
+            one.add_points(series_of, make(true));
+        } catch (const Error& e) {
+            one_error = e.what();
+        }
+        try {
+            two.add_points(series_of, make(true), make(false));
+        } catch (const Error& e) {
+            two_error = e.what();
+        }
+        EXPECT_EQ(two_error, one_error) << round;
+        for (int s = 0; s < series; ++s)
+            ASSERT_EQ(two.series(s).points(), one.series(s).points()) << round << " " << s;
+    }
+}
