@@ -1,5 +1,6 @@
 #include "app/ui/binder.h"
 
+#include "app/ui/lines_item.h"
 #include "app/ui/table_model.h"
 #include "app/ui/text_list_model.h"
 #include "core/progress.h"
@@ -24,6 +25,7 @@ void Binder::act(const std::function<bool()>& action) {
     if (syncing_) return;
     {
         StringTableModel::PauseReading pause;
+        LinesItem::PauseDrawing pause_lines;
         action();
     }
     // Bringing the widgets up to the action's results (a timeline of a

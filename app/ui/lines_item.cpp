@@ -31,7 +31,7 @@ void LinesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     // Never while the lines are being drawn (a progress report lets the
     // window paint): the image shows what is drawn so far.
-    if (!rendering_) refresh(dpr, false);
+    if (!rendering_ && !paused_) refresh(dpr, false);
     painter->save();
     painter->setClipRect(chart_->plotArea());
     painter->drawImage(now_.key.plot.topLeft(), now_.image);
@@ -52,7 +52,7 @@ void LinesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
 std::pair<int, int> LinesItem::nearest(QPointF pos) const {
     const QRectF plot = chart_->plotArea();
     std::pair<int, int> best{-1, -1};
-    if (!plot.contains(pos)) return best;
+    if (paused_ || !plot.contains(pos)) return best;
     double best_d = 8 * 8;
     const PlotMap across = PlotMap::fit(bottom_->min(), bottom_->max(), 0, 0, plot.left(),
                                         plot.top(), plot.width(), plot.height());

@@ -48,7 +48,25 @@ public:
     // so far stay until the chart changes again.
     void prepare(qreal dpr);
 
+    // While an action runs, no drawing reads the model: the action may be
+    // rewriting it (the timeline's points are stored on two threads), and
+    // a repaint that the progress dialog lets through would read it
+    // mid-write. A repaint then shows the drawing made before; the window
+    // draws the lines again once the action has ended (prepare).
+    class PauseDrawing {
+    public:
+        PauseDrawing() : was_(paused_) { paused_ = true; }
+        ~PauseDrawing() { paused_ = was_; }
+        PauseDrawing(const PauseDrawing&) = delete;
+        PauseDrawing& operator=(const PauseDrawing&) = delete;
+
+    private:
+        bool was_;
+    };
+
 private:
+    static inline bool paused_ = false; // the window's thread alone reads and sets it
+
     struct Marks {
         QPolygonF at;
         QStringList texts;
