@@ -9,6 +9,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <latch>
 #include <system_error>
 #include <thread>
 
@@ -95,20 +96,22 @@ void Chart::add_points(std::span<const int> series_of,
     // Every series is sized for its points (within the room just made) and
     // each point written at its series' next place: next for the first half
     // (all of the points, run on one thread), second for the second half.
+    // The sizing writes every new point's place for the first time, a page
+    // fault per few hundred points: with two threads, each sizes the series
+    // that hold about half of the points.
     std::vector<std::size_t> old_size(series_.size());
     std::vector<Point*> next(series_.size(), nullptr), second;
-    for (std::size_t s = 0; s < series_.size(); ++s) {
-        if (counts[s] == 0) continue;
-        std::vector<Point>& points = series_[s]->points_;
-        old_size[s] = points.size();
-        points.resize(points.size() + counts[s]);
-        next[s] = points.data() + old_size[s];
-    }
-    if (half < n) {
-        second = next;
-        for (std::size_t s = 0; s < series_.size(); ++s)
-            if (counts[s] != 0) second[s] += first_counts[s];
-    }
+    if (half < n) second.assign(series_.size(), nullptr);
+    const auto size_series = [&](std::size_t from, std::size_t to) {
+        for (std::size_t s = from; s < to; ++s) {
+            if (counts[s] == 0) continue;
+            std::vector<Point>& points = series_[s]->points_;
+            old_size[s] = points.size();
+            points.resize(points.size() + counts[s]);
+            next[s] = points.data() + old_size[s];
+            if (!second.empty()) second[s] = next[s] + first_counts[s];
+        }
+    };
     // Back to the points written, which end at ends[s], in the order
     // add_point keeps: a series of ordered x whose new points come in order
     // keeps them as they are; any other takes them one at a time as
@@ -138,24 +141,34 @@ void Chart::add_points(std::span<const int> series_of,
     };
     std::atomic<bool> stop{false};
     std::exception_ptr second_error;
+    std::latch sized(2); // declared before the helper, so it outlives it
     std::thread helper;
-    std::size_t own_end = n; // the points this thread stores itself
     if (half < n) {
+        // The series up to `split` hold about the first half of the points.
+        std::size_t split = 0;
+        for (std::size_t before = 0; split < series_.size() && 2 * before < n; ++split)
+            before += counts[split];
         try {
-            helper = std::thread([&] {
+            helper = std::thread([&, split] {
+                size_series(split, series_.size());
+                sized.arrive_and_wait();
                 try {
                     deal_points(series_of, half, n, second, apart, &stop);
                 } catch (...) {
                     second_error = std::current_exception();
                 }
             });
-            own_end = half;
         } catch (const std::system_error&) {
             // No second thread: this one stores them all, in order.
         }
+        if (helper.joinable()) {
+            size_series(0, split);
+            sized.arrive_and_wait();
+        }
     }
+    if (!helper.joinable()) size_series(0, series_.size());
     try {
-        deal_points(series_of, 0, own_end, next, point, nullptr);
+        deal_points(series_of, 0, helper.joinable() ? half : n, next, point, nullptr);
     } catch (...) {
         // The points before this one stay; the second half's go.
         stop.store(true, std::memory_order_relaxed);
