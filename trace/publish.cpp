@@ -6,6 +6,8 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace kavro {
@@ -54,11 +56,17 @@ struct RowSeries {
 class SeriesByKeys {
 public:
     static constexpr int npos = -1;
-    int find(std::uint64_t a, std::uint64_t b) const {
+    int find(std::uint64_t a, std::uint64_t b) {
+        // The pairs found last are tried first: a line's metrics give
+        // rows of a few pairs, and a cursor's lines tend to come together.
+        for (const Recent& r : recent_)
+            if (r.keys == Keys{a, b} && r.series != npos) return r.series;
         const std::uint32_t id = index_.find(hash(a, b), [&](std::uint32_t i) {
             return keys_[i] == Keys{a, b};
         });
-        return id == FlatIndex::npos ? npos : series_[id];
+        if (id == FlatIndex::npos) return npos;
+        recent_[next_recent_++ % kRecent] = {{a, b}, series_[id]};
+        return series_[id];
     }
     void add(std::uint64_t a, std::uint64_t b, int series) {
         room_for_one(keys_);
@@ -77,6 +85,13 @@ private:
     FlatIndex index_;
     std::vector<Keys> keys_;
     std::vector<int> series_;
+    struct Recent {
+        Keys keys;
+        int series = npos;
+    };
+    static constexpr std::size_t kRecent = 4;
+    Recent recent_[kRecent];
+    std::size_t next_recent_ = 0;
 };
 
 // One line series per distinct title, in the order the titles first occur;
@@ -261,8 +276,14 @@ void copy_plan_table(TracePage& page) {
 void publish_timeline(TracePage& page) {
     PublishProgress progress;
     progress.total = 2 * (data_rows(page.trace_detail) + data_rows(page.trace_detail2));
+    auto KAVRO_T0 = std::chrono::steady_clock::now();
     const RowSeries series = create_timeline_series(page, progress);
+    auto t1 = std::chrono::steady_clock::now();
     add_timeline_points(page, series, progress);
+    auto t2 = std::chrono::steady_clock::now();
+    std::fprintf(stderr, "TIMING series %.0f points %.0f\n",
+                 std::chrono::duration<double, std::milli>(t1 - KAVRO_T0).count(),
+                 std::chrono::duration<double, std::milli>(t2 - t1).count());
 }
 
 void unpublish_timeline(TracePage& page) {
@@ -273,8 +294,13 @@ void unpublish_timeline(TracePage& page) {
 void publish_touch_and_plan(TracePage& page) {
     PublishProgress progress;
     progress.total = data_rows(page.touch_grid1) + data_rows(page.touch_grid2);
+    auto KAVRO_T3 = std::chrono::steady_clock::now();
     fill_pies(page.touch_grid1, page.touch_graph1, page.touch_graph2, progress);
     fill_pies(page.touch_grid2, page.touch_graph3, page.touch_graph4, progress);
+    std::fprintf(
+        stderr, "TIMING pies %.0f\n",
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - KAVRO_T3)
+            .count());
     fill_cursor_list(page);
     fill_plan_chart(page);
     copy_plan_table(page);
