@@ -6,8 +6,6 @@
 #include "core/text.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <vector>
 
 namespace kavro {
@@ -276,14 +274,8 @@ void copy_plan_table(TracePage& page) {
 void publish_timeline(TracePage& page) {
     PublishProgress progress;
     progress.total = 2 * (data_rows(page.trace_detail) + data_rows(page.trace_detail2));
-    auto KAVRO_T0 = std::chrono::steady_clock::now();
     const RowSeries series = create_timeline_series(page, progress);
-    auto t1 = std::chrono::steady_clock::now();
     add_timeline_points(page, series, progress);
-    auto t2 = std::chrono::steady_clock::now();
-    std::fprintf(stderr, "TIMING series %.0f points %.0f\n",
-                 std::chrono::duration<double, std::milli>(t1 - KAVRO_T0).count(),
-                 std::chrono::duration<double, std::milli>(t2 - t1).count());
 }
 
 void unpublish_timeline(TracePage& page) {
@@ -294,13 +286,8 @@ void unpublish_timeline(TracePage& page) {
 void publish_touch_and_plan(TracePage& page) {
     PublishProgress progress;
     progress.total = data_rows(page.touch_grid1) + data_rows(page.touch_grid2);
-    auto KAVRO_T3 = std::chrono::steady_clock::now();
     fill_pies(page.touch_grid1, page.touch_graph1, page.touch_graph2, progress);
     fill_pies(page.touch_grid2, page.touch_graph3, page.touch_graph4, progress);
-    std::fprintf(
-        stderr, "TIMING pies %.0f\n",
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - KAVRO_T3)
-            .count());
     fill_cursor_list(page);
     fill_plan_chart(page);
     copy_plan_table(page);
