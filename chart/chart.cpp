@@ -205,10 +205,40 @@ std::uint32_t Chart::title_entry(std::string_view title) {
     if (found != TextPool::npos) return found;
     // The list first, the text then: when either runs out of memory the two
     // stay the same length.
-    if (by_title_.size() == by_title_.capacity()) by_title_.reserve(by_title_.size() * 2 + 16);
+    if (one_of_title_.size() == one_of_title_.capacity())
+        one_of_title_.reserve(one_of_title_.size() * 2 + 16);
     const std::uint32_t id = titles_.add(title, hash);
-    by_title_.emplace_back();
+    one_of_title_.push_back(kNoSeries);
     return id;
+}
+
+void Chart::list_under(std::uint32_t title, int index) {
+    int& one = one_of_title_[title];
+    if (one == kNoSeries) {
+        one = index;
+    } else if (one >= 0) {
+        // The list is made before `one` says it is there.
+        many_of_title_.emplace(title, std::vector<int>{std::min(one, index), std::max(one, index)});
+        one = kManySeries;
+    } else {
+        std::vector<int>& list = many_of_title_.find(title)->second;
+        list.insert(std::upper_bound(list.begin(), list.end(), index), index);
+    }
+}
+
+void Chart::unlist(std::uint32_t title, int index) {
+    int& one = one_of_title_[title];
+    if (one == index) {
+        one = kNoSeries;
+    } else if (one == kManySeries) {
+        const auto at = many_of_title_.find(title);
+        std::vector<int>& list = at->second;
+        list.erase(std::remove(list.begin(), list.end(), index), list.end());
+        if (list.size() == 1) {
+            one = list.front();
+            many_of_title_.erase(at);
+        }
+    }
 }
 
 Series& Chart::add_series(SeriesKind kind, PointOrder order) {
@@ -218,11 +248,9 @@ Series& Chart::add_series(SeriesKind kind, PointOrder order) {
     auto s = std::unique_ptr<Series>(new Series(*this, kind, order, series_count()));
     if (series_.size() == series_.capacity()) series_.reserve(series_.size() * 2 + 4);
     const std::uint32_t untitled = title_entry({});
-    std::vector<int>& same = by_title_[untitled];
-    if (same.size() == same.capacity()) same.reserve(same.size() * 2 + 1);
+    list_under(untitled, series_count());
     s->title_id_ = untitled;
     series_.push_back(std::move(s));
-    same.push_back(series_count() - 1);
     series_.back()->colour_ = next_colour();
     ++revision_;
     return *series_.back();
@@ -232,7 +260,8 @@ void Chart::remove_all_series() {
     if (series_.empty()) return;
     series_.clear();
     titles_.clear();
-    by_title_.clear();
+    one_of_title_.clear();
+    many_of_title_.clear();
     drop_labels();
     std::fill(colour_use_.begin(), colour_use_.end(), 0);
     ++revision_;
@@ -240,19 +269,19 @@ void Chart::remove_all_series() {
 
 void Chart::retitle(Series& s, std::string_view title) {
     const std::uint32_t to = title_entry(title);
-    std::vector<int>& now = by_title_[to];
-    if (now.size() == now.capacity()) now.reserve(now.size() * 2 + 1);
+    list_under(to, s.index_);
     // Nothing below allocates.
-    std::vector<int>& was = by_title_[s.title_id_];
-    was.erase(std::remove(was.begin(), was.end(), s.index_), was.end());
-    now.insert(std::upper_bound(now.begin(), now.end(), s.index_), s.index_);
+    unlist(s.title_id_, s.index_);
     s.title_id_ = to;
 }
 
-const std::vector<int>& Chart::series_with_title(std::string_view title) const {
-    static const std::vector<int> none;
+std::span<const int> Chart::series_with_title(std::string_view title) const {
     const std::uint32_t id = titles_.find(title);
-    return id == TextPool::npos ? none : by_title_[id];
+    if (id == TextPool::npos) return {};
+    const int& one = one_of_title_[id];
+    if (one >= 0) return {&one, 1};
+    if (one == kNoSeries) return {};
+    return many_of_title_.find(id)->second;
 }
 
 Series* Chart::find_series(std::string_view title) {

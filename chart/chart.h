@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kavro {
@@ -172,8 +173,9 @@ public:
     static constexpr std::size_t kPointsApart = std::size_t(1) << 16;
 
     // Indices of the series titled exactly `title`, in index order; found
-    // through a hash index, not by walking every series.
-    const std::vector<int>& series_with_title(std::string_view title) const;
+    // through a hash index, not by walking every series. Valid until a
+    // series is added, retitled or removed.
+    std::span<const int> series_with_title(std::string_view title) const;
     Series* find_series(std::string_view title);
 
     const std::vector<std::string>& title() const { return title_; }
@@ -229,9 +231,19 @@ private:
 
     std::vector<std::unique_ptr<Series>> series_;
     // Every title a series bore, each once, with the indices of the series
-    // that bear it now (by_title_ is parallel to titles_).
+    // that bear it now. Nearly every title is borne by one series at most
+    // (a timeline has one per title, hundred thousands of them), so a title
+    // keeps that one's index, parallel to titles_; the few borne by more
+    // (the untitled, titles a program gives twice) keep a list aside.
+    static constexpr int kNoSeries = -1;
+    static constexpr int kManySeries = -2; // listed in many_of_title_
     TextPool titles_;
-    std::vector<std::vector<int>> by_title_;
+    std::vector<int> one_of_title_;
+    std::unordered_map<std::uint32_t, std::vector<int>> many_of_title_;
+    // List `index` under `title`, which allocates before it changes
+    // anything; take it off again, which allocates nothing.
+    void list_under(std::uint32_t title, int index);
+    void unlist(std::uint32_t title, int index);
     std::vector<std::string> title_;
     bool view3d_ = false;
     View3D options_;

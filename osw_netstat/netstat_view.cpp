@@ -124,7 +124,8 @@ bool LiveMetricView::take(int row, std::string_view time, std::string_view metri
     if (bars_of_.empty() || !same_text(metric, bars_title_)) {
         add_bar(graph_, metric, delta, time);
         bars_title_.assign(metric);
-        bars_of_ = graph_.series_with_title(metric);
+        const auto bars = graph_.series_with_title(metric);
+        bars_of_.assign(bars.begin(), bars.end());
         return true;
     }
     for (int index : bars_of_) graph_.series(index).add_value(delta, time);

@@ -96,9 +96,35 @@ TEST(Chart, TitleLookupIsExactAndFollowsRetitling) {
     EXPECT_EQ(c.find_series("CPU# 0")->index(), 1);
     c.series(1).set_title("CPU# 1");
     EXPECT_EQ(c.find_series("CPU# 0"), nullptr);
-    EXPECT_EQ(c.series_with_title("CPU# 1"), std::vector<int>{1});
+    const auto found = c.series_with_title("CPU# 1");
+    EXPECT_EQ(std::vector<int>(found.begin(), found.end()), std::vector<int>{1});
     c.remove_all_series();
     EXPECT_EQ(c.find_series("CPU# 1"), nullptr);
+}
+
+// Series added and retitled at random among a few titles, many of them
+// borne by several series at once and then by one again: the lookup gives
+// the series that bear the title, in index order, as a walk over them does.
+TEST(Chart, TitleLookupGivesEverySeriesBearingTheTitle) {
+    std::mt19937 rng(99);
+    const std::vector<std::string> titles = {"", "a", "b", "CPU# 0", "#3:FETCH(cr=)"};
+    for (int round = 0; round < 20; ++round) {
+        Chart c;
+        for (int step = 0; step < 300; ++step) {
+            if (c.series_count() == 0 || rng() % 3 == 0)
+                c.add_series(SeriesKind::Line);
+            else
+                c.series(static_cast<int>(rng() % static_cast<unsigned>(c.series_count())))
+                    .set_title(titles[rng() % titles.size()]);
+            const std::string& t = titles[rng() % titles.size()];
+            std::vector<int> walked;
+            for (int i = 0; i < c.series_count(); ++i)
+                if (c.series(i).title() == t) walked.push_back(i);
+            const auto found = c.series_with_title(t);
+            ASSERT_EQ(std::vector<int>(found.begin(), found.end()), walked)
+                << "round " << round << ", step " << step << ", title '" << t << "'";
+        }
+    }
 }
 
 TEST(Chart, InactiveSeriesKeepTheirPoints) {

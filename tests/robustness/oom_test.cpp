@@ -161,7 +161,7 @@ TEST(OutOfMemory, AFailedCompactionLeavesEveryCellAsItWas) {
 void expect_index_whole(const Chart& chart, std::uint64_t k) {
     for (int i = 0; i < chart.series_count(); ++i) {
         const std::string_view title = chart.series(i).title();
-        const std::vector<int>& found = chart.series_with_title(title);
+        const std::span<const int> found = chart.series_with_title(title);
         ASSERT_TRUE(std::find(found.begin(), found.end(), i) != found.end())
             << "series " << i << " '" << title << "' not found, allocation " << k;
         for (int j : found) ASSERT_EQ(chart.series(j).title(), title) << "allocation " << k;
