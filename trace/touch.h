@@ -113,8 +113,8 @@ private:
     std::vector<std::uint32_t> pending_; // entries with unwritten sums
 
     // The queue of adds, a ring: add n waits in place n % kQueue. An add's
-    // index slot is fetched as it comes, its entry kQueue / 2 adds later,
-    // and it is applied kQueue - 1 adds later still.
+    // index slot is fetched as it comes, its entry when kQueue / 2 adds have
+    // come after it, and it is applied when kQueue - 1 have.
     struct Queued {
         std::string key; // keeps its room from one use of the place to the next
         std::uint64_t hash = 0;
