@@ -176,15 +176,7 @@ public:
     // the entry a find() will most likely read, for the caller to prefetch.
     // No entry is compared, so it may be wrong; find() still decides.
     std::uint32_t likely(std::uint64_t hash) const {
-        if (slots_.empty()) return npos;
-        const std::uint32_t tag = tag_of(hash);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = place(tag);; i = (i + 1) & mask) {
-            const std::uint64_t s = slots_[i];
-            if (s == 0) return npos;
-            if (static_cast<std::uint32_t>(s >> 32) == tag)
-                return static_cast<std::uint32_t>(s) - 1;
-        }
+        return find(hash, [](std::uint32_t) { return true; });
     }
 
     // Stores `id` under `hash`; the caller has made sure it is not there.
