@@ -50,8 +50,18 @@ std::size_t Chart::palette_size() {
 }
 
 Series::Series(Chart& chart, SeriesKind kind, PointOrder order, int index)
-    : chart_(&chart), kind_(kind), order_(order), index_(index) {
+    : chart_(&chart), index_(index), kind_(kind), order_(order) {
     marks_visible_ = kind == SeriesKind::Bar || kind == SeriesKind::HorizBar;
+}
+
+Series::Extras& Series::extras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
+const std::vector<GanttBar>& Series::bars() const {
+    static const std::vector<GanttBar> none;
+    return extras_ ? extras_->bars : none;
 }
 
 void Series::touch() {
@@ -98,9 +108,7 @@ void Series::set_marks_style_value() {
 
 void Series::clear() {
     points_.clear();
-    point_labels_.clear();
-    point_colours_.clear();
-    bars_.clear();
+    extras_.reset();
     chart_->forget_unused_labels();
     touch_data();
 }
@@ -111,32 +119,34 @@ void Series::add_value(double y, std::string_view label, Colour colour) {
 
 void Series::reserve_points(std::size_t n) {
     points_.reserve(n);
-    if (!point_labels_.empty()) point_labels_.reserve(n);
-    if (!point_colours_.empty()) point_colours_.reserve(n);
+    if (labelled()) extras_->labels.reserve(n);
+    if (coloured()) extras_->colours.reserve(n);
 }
 
 void Series::add_point(double x, double y, std::string_view label, Colour colour) {
     // Every allocation first, so that running out of memory adds nothing and
     // the per-point lists stay as long as the points.
     const std::uint32_t id = chart_->intern_label(label);
-    const bool labelled = id != 0 || !point_labels_.empty();
-    const bool coloured = colour != kAutoColour || !point_colours_.empty();
+    const bool with_label = id != 0 || labelled();
+    const bool with_colour = colour != kAutoColour || coloured();
     room_for_one(points_);
-    if (labelled) {
-        if (point_labels_.empty()) point_labels_.reserve(points_.capacity());
-        point_labels_.resize(points_.size(), 0);
-        room_for_one(point_labels_);
+    if (with_label) {
+        std::vector<std::uint32_t>& labels = extras().labels;
+        if (labels.empty()) labels.reserve(points_.capacity());
+        labels.resize(points_.size(), 0);
+        room_for_one(labels);
     }
-    if (coloured) {
-        if (point_colours_.empty()) point_colours_.reserve(points_.capacity());
-        point_colours_.resize(points_.size(), kAutoColour);
-        room_for_one(point_colours_);
+    if (with_colour) {
+        std::vector<Colour>& colours = extras().colours;
+        if (colours.empty()) colours.reserve(points_.capacity());
+        colours.resize(points_.size(), kAutoColour);
+        room_for_one(colours);
     }
     const Point p{x, y};
     if (order_ == PointOrder::Addition || points_.empty() || !(x < points_.back().x)) {
         points_.push_back(p);
-        if (labelled) point_labels_.push_back(id);
-        if (coloured) point_colours_.push_back(colour);
+        if (with_label) extras_->labels.push_back(id);
+        if (with_colour) extras_->colours.push_back(colour);
     } else {
         // After the last point whose x is not above the new one, so points
         // of equal x keep the order they came in.
@@ -144,8 +154,8 @@ void Series::add_point(double x, double y, std::string_view label, Colour colour
                                          [](double v, const Point& q) { return v < q.x; });
         const auto k = at - points_.begin();
         points_.insert(at, p);
-        if (labelled) point_labels_.insert(point_labels_.begin() + k, id);
-        if (coloured) point_colours_.insert(point_colours_.begin() + k, colour);
+        if (with_label) extras_->labels.insert(extras_->labels.begin() + k, id);
+        if (with_colour) extras_->colours.insert(extras_->colours.begin() + k, colour);
     }
     touch_data();
 }
@@ -153,26 +163,27 @@ void Series::add_point(double x, double y, std::string_view label, Colour colour
 void Series::add_gantt_bar(double start, double end, double position, std::string_view label,
                            Colour colour) {
     GanttBar b{start, end, position, std::string(label), colour};
-    if (order_ == PointOrder::Addition || bars_.empty() || !(start < bars_.back().start)) {
-        bars_.push_back(std::move(b));
+    std::vector<GanttBar>& bars = extras().bars;
+    if (order_ == PointOrder::Addition || bars.empty() || !(start < bars.back().start)) {
+        bars.push_back(std::move(b));
     } else {
-        auto at = std::upper_bound(bars_.begin(), bars_.end(), start,
+        auto at = std::upper_bound(bars.begin(), bars.end(), start,
                                    [](double v, const GanttBar& q) { return v < q.start; });
-        bars_.insert(at, std::move(b));
+        bars.insert(at, std::move(b));
     }
     touch_data();
 }
 
 std::string_view Series::label(int index) const {
     (void)points_.at(static_cast<std::size_t>(index)); // the bounds check
-    if (point_labels_.empty()) return {};
-    return chart_->label_text(point_labels_[static_cast<std::size_t>(index)]);
+    if (!labelled()) return {};
+    return chart_->label_text(extras_->labels[static_cast<std::size_t>(index)]);
 }
 
 Colour Series::point_colour(int index) const {
     (void)points_.at(static_cast<std::size_t>(index));
-    if (point_colours_.empty()) return kAutoColour;
-    return point_colours_[static_cast<std::size_t>(index)];
+    if (!coloured()) return kAutoColour;
+    return extras_->colours[static_cast<std::size_t>(index)];
 }
 
 Chart::Chart() : colour_use_(palette_size(), 0) {}
@@ -335,7 +346,7 @@ void Chart::forget_unused_labels() {
     // filling since start-up. The walk stops at the first labelled series;
     // the charts cleared this way hold one series.
     for (const auto& s : series_)
-        if (!s->point_labels_.empty()) return;
+        if (s->labelled()) return;
     drop_labels();
 }
 
@@ -355,7 +366,7 @@ TextPool& Chart::label_pool() {
 void Chart::share_labels_with(Chart& other) {
     if (this == &other) return;
     for (const auto& s : series_)
-        if (!s->point_labels_.empty()) return;
+        if (s->labelled()) return;
     other.label_pool();
     labels_ = other.labels_;
     last_label_ = TextPool::npos;

@@ -25,11 +25,11 @@ constexpr Colour rgb(std::uint32_t rgb24) {
 }
 std::string colour_name(Colour c); // "#RRGGBB" or "auto"
 
-enum class SeriesKind { Line, Bar, HorizBar, Pie, Gantt };
-enum class MarksStyle { Default, Value };
+enum class SeriesKind : std::uint8_t { Line, Bar, HorizBar, Pie, Gantt };
+enum class MarksStyle : std::uint8_t { Default, Value };
 // Series made while the program runs keep their points in ascending x; the
 // plan chart's bars and the pies keep the order of addition.
-enum class PointOrder { ByX, Addition };
+enum class PointOrder : std::uint8_t { ByX, Addition };
 
 const char* kind_name(SeriesKind k);
 
@@ -109,7 +109,7 @@ public:
         if (room != points_.capacity()) reserve_points(room);
     }
     const std::vector<Point>& points() const { return points_; }
-    const std::vector<GanttBar>& bars() const { return bars_; }
+    const std::vector<GanttBar>& bars() const;
     // Index of this series in its chart.
     int index() const { return index_; }
     // Bumped when the points, bars or title change (not the flags), so a
@@ -122,24 +122,35 @@ private:
     void touch();
     void touch_data();
 
+    // What few series have: labels and colours per point, parallel to
+    // points_ (empty while every label is "", or every colour the automatic
+    // one), and Gantt bars. Kept apart, made at the first need, so that the
+    // hundred thousands of plain series of a timeline do not each carry
+    // three empty lists.
+    struct Extras {
+        std::vector<std::uint32_t> labels;
+        std::vector<Colour> colours;
+        std::vector<GanttBar> bars;
+    };
+    bool labelled() const { return extras_ && !extras_->labels.empty(); }
+    bool coloured() const { return extras_ && !extras_->colours.empty(); }
+    // The extras, made when missing; may throw, changing nothing.
+    Extras& extras();
+
     Chart* chart_;
-    SeriesKind kind_;
-    PointOrder order_;
+    std::uint64_t data_revision_ = 0;
+    std::vector<Point> points_;
+    std::unique_ptr<Extras> extras_;
     int index_;
     // The chart's title entry of this series, which holds its title.
     std::uint32_t title_id_ = 0;
-    std::uint64_t data_revision_ = 0;
-    bool active_ = true;
     Colour colour_ = kAutoColour;
+    SeriesKind kind_;
+    PointOrder order_;
+    MarksStyle marks_style_ = MarksStyle::Default;
+    bool active_ = true;
     bool right_axis_ = false;
     bool marks_visible_ = false;
-    MarksStyle marks_style_ = MarksStyle::Default;
-    std::vector<Point> points_;
-    // Per point, parallel to points_; empty while every label is "", or
-    // every colour the automatic one.
-    std::vector<std::uint32_t> point_labels_;
-    std::vector<Colour> point_colours_;
-    std::vector<GanttBar> bars_;
 };
 
 class Chart {

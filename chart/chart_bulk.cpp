@@ -26,20 +26,21 @@ void Series::add_values(std::span<const double> ys, std::span<const std::uint32_
         return;
     }
     // Every allocation first, as in add_point.
-    const bool labelled = !point_labels_.empty() || std::any_of(labels.begin(), labels.end(),
-                                                                [](auto id) { return id != 0; });
-    const bool coloured = !point_colours_.empty();
+    const bool with_label =
+        labelled() || std::any_of(labels.begin(), labels.end(), [](auto id) { return id != 0; });
+    const bool with_colour = coloured();
     room_for(points_, n);
-    if (labelled) {
-        if (point_labels_.empty()) point_labels_.reserve(points_.capacity());
-        point_labels_.resize(points_.size(), 0);
-        room_for(point_labels_, n);
+    if (with_label) {
+        std::vector<std::uint32_t>& kept = extras().labels;
+        if (kept.empty()) kept.reserve(points_.capacity());
+        kept.resize(points_.size(), 0);
+        room_for(kept, n);
     }
-    if (coloured) room_for(point_colours_, n);
+    if (with_colour) room_for(extras_->colours, n);
     for (std::size_t i = 0; i < n; ++i)
         points_.push_back({static_cast<double>(points_.size()), ys[i]});
-    if (labelled) point_labels_.insert(point_labels_.end(), labels.begin(), labels.end());
-    if (coloured) point_colours_.insert(point_colours_.end(), n, kAutoColour);
+    if (with_label) extras_->labels.insert(extras_->labels.end(), labels.begin(), labels.end());
+    if (with_colour) extras_->colours.insert(extras_->colours.end(), n, kAutoColour);
     touch_data();
 }
 
@@ -84,7 +85,7 @@ void Chart::add_points(std::span<const int> series_of,
         if (counts[s] == 0) continue;
         Series& t = *series_[s];
         t.reserve_points(t.points_.size() + counts[s]);
-        plain = plain && t.point_labels_.empty() && t.point_colours_.empty();
+        plain = plain && !t.labelled() && !t.coloured();
     }
     if (!plain) {
         for (std::size_t i = 0; i < n; ++i) {

@@ -312,6 +312,10 @@ bool scan_split(TracePage& page, const ScanRules& rules, const AfterGeneral& aft
             } catch (...) {
                 touch_error = std::current_exception();
             }
+            // The touch counts' keys and index, freed on this thread as it
+            // ends, stay with its heap until handed back: done here, they
+            // no longer add to what the timeline's points take after them.
+            page_memory::release_free_heap();
             split.touch_done.store(true, std::memory_order_release);
         });
     } catch (const std::system_error&) {
