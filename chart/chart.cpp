@@ -117,6 +117,10 @@ void Series::add_value(double y, std::string_view label, Colour colour) {
     add_point(static_cast<double>(points_.size()), y, label, colour);
 }
 
+void Series::add_value(double y, const TextRef& label) {
+    add_labelled(static_cast<double>(points_.size()), y, chart_->intern_label(label), kAutoColour);
+}
+
 void Series::reserve_points(std::size_t n) {
     points_.reserve(n);
     if (labelled()) extras_->labels.reserve(n);
@@ -124,9 +128,12 @@ void Series::reserve_points(std::size_t n) {
 }
 
 void Series::add_point(double x, double y, std::string_view label, Colour colour) {
+    add_labelled(x, y, chart_->intern_label(label), colour);
+}
+
+void Series::add_labelled(double x, double y, std::uint32_t id, Colour colour) {
     // Every allocation first, so that running out of memory adds nothing and
     // the per-point lists stay as long as the points.
-    const std::uint32_t id = chart_->intern_label(label);
     const bool with_label = id != 0 || labelled();
     const bool with_colour = colour != kAutoColour || coloured();
     room_for_one(points_);
@@ -372,7 +379,8 @@ void Chart::share_labels_with(Chart& other) {
     last_label_ = TextPool::npos;
 }
 
-std::uint32_t Chart::intern_label(std::string_view text) {
+template <typename Intern>
+std::uint32_t Chart::intern_label(std::string_view text, Intern&& intern) {
     if (text.empty()) return 0;
     // Points of one snapshot share its label (every CPU of an mpstat
     // snapshot), and a refill adds its labels in the order they first came
@@ -388,8 +396,19 @@ std::uint32_t Chart::intern_label(std::string_view text) {
         last_label_ = next;
         return next + 1;
     }
-    last_label_ = pool.intern(text);
+    last_label_ = intern(pool);
     return last_label_ + 1;
+}
+
+std::uint32_t Chart::intern_label(std::string_view text) {
+    return intern_label(text, [&](TextPool& pool) { return pool.intern(text); });
+}
+
+std::uint32_t Chart::intern_label(const TextRef& text) {
+    return intern_label(text.text(), [&](TextPool& pool) {
+        std::shared_ptr<const void> owner = text.owner();
+        return owner ? pool.intern_kept(text.text(), std::move(owner)) : pool.intern(text.text());
+    });
 }
 
 } // namespace kavro

@@ -5,6 +5,7 @@
 // view paints it; callers only read back what the operations promise.
 
 #include "core/hash.h"
+#include "core/string_table.h" // TextRef
 
 #include <cstdint>
 #include <functional>
@@ -83,6 +84,9 @@ public:
     // A point whose x is its ordinal (0 for the first point).
     void add_value(double y, std::string_view label = {}, Colour colour = kAutoColour);
     void add_point(double x, double y, std::string_view label = {}, Colour colour = kAutoColour);
+    // add_value with a label that lies in a table (a key of a result table):
+    // the chart keeps its bytes where they are instead of a copy.
+    void add_value(double y, const TextRef& label);
     // add_value for each of `ys` in turn, the i-th with the chart's label
     // `labels[i]` (an id from Chart::intern_label, 0 for ""): the same
     // points, labels and capacity as those calls, written in one go, which
@@ -136,6 +140,8 @@ private:
     bool coloured() const { return extras_ && !extras_->colours.empty(); }
     // The extras, made when missing; may throw, changing nothing.
     Extras& extras();
+    // add_point of a label the chart already holds (Chart::intern_label).
+    void add_labelled(double x, double y, std::uint32_t label, Colour colour);
 
     Chart* chart_;
     std::uint64_t data_revision_ = 0;
@@ -211,6 +217,10 @@ public:
         return id == 0 ? std::string_view() : labels_->text(id - 1);
     }
     std::uint32_t intern_label(std::string_view text);
+    // intern_label of a text that lies in a table: a new label is kept where
+    // it lies, with a hold on the table's bytes (TextRef::owner) that goes
+    // when the labels go, instead of a copy.
+    std::uint32_t intern_label(const TextRef& text);
     // Room for n distinct labels in all, so a chart filled with a known
     // number of them grows its label index once.
     void reserve_labels(std::size_t n) { label_pool().reserve(n); }
@@ -265,6 +275,9 @@ private:
     // added, so that dropping them never needs memory.
     std::shared_ptr<TextPool> labels_;
     TextPool& label_pool();
+    // The label of `text`, found by the chart's own lookups or else by
+    // intern(pool), which adds it when new.
+    template <typename Intern> std::uint32_t intern_label(std::string_view text, Intern&& intern);
     std::uint32_t last_label_ = TextPool::npos; // the pool's last text found or added
 };
 

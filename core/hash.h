@@ -267,13 +267,24 @@ public:
     // Adds `text` as a new entry; the caller knows it is not there. Room is
     // made first, so that running out of memory adds nothing.
     std::uint32_t add(std::string_view text, std::uint64_t hash) {
-        const auto id = static_cast<std::uint32_t>(entries_.size());
-        if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() * 2 + 16);
-        index_.reserve(entries_.size() + 1);
-        const std::string_view kept = store(text);
-        entries_.push_back({head_of(text), kept.data(), static_cast<std::uint32_t>(kept.size())});
-        index_.insert(hash, id);
-        return id;
+        make_room();
+        return list(store(text), hash);
+    }
+    // intern for a text whose bytes stay where they are, unchanged, while
+    // `keeper` is held (a cell of a table, which never writes over bytes
+    // that another holder shares): a new text is listed where it lies
+    // instead of being copied, and the pool holds `keeper` until it is
+    // cleared.
+    std::uint32_t intern_kept(std::string_view text, std::shared_ptr<const void> keeper) {
+        const std::uint64_t hash = hash_text(text);
+        const std::uint32_t found = find(text, hash);
+        if (found != npos) return found;
+        make_room();
+        if (keepers_.empty() || keepers_.back() != keeper) {
+            room_for_one(keepers_);
+            keepers_.push_back(std::move(keeper));
+        }
+        return list(text, hash);
     }
 
     // Room for n texts in all, for a caller that knows how many are coming.
@@ -287,6 +298,7 @@ public:
         entries_.clear();
         index_.clear();
         chunks_.clear();
+        keepers_.clear();
         room_ = 0;
         next_ = kFirstChunk;
         bytes_ = 0;
@@ -323,6 +335,19 @@ private:
                (t.size() <= 8 || std::memcmp(e.data + 8, t.data() + 8, t.size() - 8) == 0);
     }
 
+    // Room for one more entry, in the list and in the index.
+    void make_room() {
+        if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() * 2 + 16);
+        index_.reserve(entries_.size() + 1);
+    }
+    // Lists `text`, kept where it lies, as a new entry; make_room came first.
+    std::uint32_t list(std::string_view text, std::uint64_t hash) {
+        const auto id = static_cast<std::uint32_t>(entries_.size());
+        entries_.push_back({head_of(text), text.data(), static_cast<std::uint32_t>(text.size())});
+        index_.insert(hash, id);
+        return id;
+    }
+
     std::string_view store(std::string_view text) {
         if (text.empty()) return {};
         if (text.size() > room_) {
@@ -352,6 +377,8 @@ private:
     std::uint32_t last_ = npos; // the text intern_in_run gave last
     FlatIndex index_;
     std::vector<std::unique_ptr<char[]>> chunks_;
+    // What keeps the texts of intern_kept where they lie.
+    std::vector<std::shared_ptr<const void>> keepers_;
     char* at_ = nullptr;
     std::size_t room_ = 0;
     std::size_t next_ = kFirstChunk;

@@ -19,6 +19,11 @@ StringTable::StringTable(int col_count) : cols_(col_count < 1 ? 1 : col_count) {
     SetRowCount(2);
 }
 
+std::shared_ptr<const void> TextRef::owner() const {
+    if (store_ == nullptr) return nullptr;
+    return store_->shared_from_this();
+}
+
 StringTable::StringTable(StringTable&&) noexcept = default;
 StringTable& StringTable::operator=(StringTable&&) noexcept = default;
 StringTable::~StringTable() = default;

@@ -67,6 +67,10 @@ public:
         r.off_ = off_ + static_cast<std::size_t>(part.data() - text_.data());
         return r;
     }
+    // What keeps this text's bytes where they are: while it is held, the
+    // table they lie in writes no other text over them, whatever becomes of
+    // the cell (see the top of this file). Null for a text of no table.
+    std::shared_ptr<const void> owner() const;
 
 private:
     friend class StringTable;

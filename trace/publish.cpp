@@ -219,7 +219,9 @@ void fill_pies(const StringTable& touch, Chart& times_chart, Chart& counts_chart
     counts.reserve_points(slices);
     for (int r = 1; r < end; ++r) {
         progress.step();
-        const std::string_view event = touch.Cell(touch_grid_col::Event, r);
+        // The slices' labels are the table's keys where they lie, not
+        // copies: a dense trace has hundred thousands of them.
+        const TextRef event = touch.CellRef(touch_grid_col::Event, r);
         times.add_value(StrToFloat(touch.Cell(touch_grid_col::Time, r)), event);
         counts.add_value(StrToFloat(touch.Cell(touch_grid_col::Count, r)), event);
     }

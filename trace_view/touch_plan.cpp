@@ -19,8 +19,8 @@ void fill_pies(const StringTable& table, const std::string& selection, Series& t
     // no wait event, so with "All" it adds no slice instead of failing to
     // convert its empty time, as publishing treats it.
     for (int row = 1, end = data_rows_end(table); row < end; ++row) {
-        const std::string_view event = table.Cell(touch_grid_col::Event, row);
-        if (!cursor_match(selection, event)) continue;
+        const TextRef event = table.CellRef(touch_grid_col::Event, row);
+        if (!cursor_match(selection, event.text())) continue;
         // Converted one after the other, so a bad count still leaves the
         // row's time slice in place.
         times.add_value(StrToFloat(table.Cell(touch_grid_col::Time, row)), event);

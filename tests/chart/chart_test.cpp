@@ -1,5 +1,6 @@
 #include "chart/chart.h"
 #include "core/error.h"
+#include "core/string_table.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,46 @@ TEST(Chart, ChartsSharingLabelsKeepTheirOwnWhateverTheOtherDoes) {
     times.remove_all_series();
     EXPECT_EQ(labels(c), five + "counts only,");
     EXPECT_EQ(times.intern_label("fresh"), 1u);
+}
+
+// Labels taken from a table's cells are kept where they lie: they read back
+// as they were whatever the table does afterwards (cells written over,
+// longer or shorter, the table reset and refilled, or gone), and the hold
+// on the table's bytes goes with the labels.
+TEST(Chart, LabelsKeptInATableReadTheSameWhateverTheTableDoes) {
+    std::weak_ptr<const void> held;
+    Chart times, counts;
+    Series& t = times.add_series(SeriesKind::Pie);
+    Series& c = counts.add_series(SeriesKind::Pie);
+    counts.share_labels_with(times);
+    std::vector<std::string> keys;
+    {
+        StringTable table(1);
+        for (int i = 0; i < 50; ++i) {
+            // Short keys sit in their records and are copied; the rest lie
+            // in the table's chunks.
+            keys.push_back(i % 7 == 0 ? std::to_string(i) : "#12345:event " + std::to_string(i));
+            table.AppendRow({keys.back()});
+        }
+        for (int r = 1; r <= 50; ++r) {
+            t.add_value(r, table.CellRef(0, r));
+            c.add_value(r, table.CellRef(0, r));
+        }
+        held = table.CellRef(0, 2).owner();
+        EXPECT_EQ(times.intern_label(keys[1]), 2u) << "a text kept once, whichever way it came";
+        for (int r = 1; r <= 50; ++r) table.SetCell(0, r, r % 2 ? "#1" : "written over, longer");
+        table.ResetTable();
+        for (int i = 0; i < 2000; ++i) table.AppendRow({"#99999:refilled " + std::to_string(i)});
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_EQ(t.label(i), keys[static_cast<std::size_t>(i)]);
+            ASSERT_EQ(c.label(i), keys[static_cast<std::size_t>(i)]);
+        }
+    }
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(c.label(i), keys[static_cast<std::size_t>(i)]);
+    EXPECT_FALSE(held.expired()) << "the labels hold the bytes of a table that is gone";
+    t.clear();
+    c.clear();
+    EXPECT_TRUE(held.expired()) << "cleared, no chart holds them";
 }
 
 TEST(Chart, AddValuesGivesWhatAddingEachValueGives) {
