@@ -287,6 +287,20 @@ public:
         return list(text, hash);
     }
 
+    // For a caller that knows its next lookups before it makes them, three
+    // steps, each a while after the one before, so the misses of several
+    // lookups overlap: the index slot of a text of this hash into the cache,
+    // then the entry that slot most likely names, then that entry's text.
+    void prefetch(std::uint64_t hash) const { index_.prefetch(hash); }
+    void prefetch_entry(std::uint64_t hash) const {
+        const std::uint32_t id = index_.likely(hash);
+        if (id != npos) __builtin_prefetch(&entries_[id]);
+    }
+    void prefetch_text(std::uint64_t hash) const {
+        const std::uint32_t id = index_.likely(hash);
+        if (id != npos) __builtin_prefetch(entries_[id].data + 8);
+    }
+
     // Room for n texts in all, for a caller that knows how many are coming.
     void reserve(std::size_t n) {
         entries_.reserve(n);

@@ -84,14 +84,83 @@ void StringTable::release(CellRec& c) {
     }
 }
 
-inline std::uint64_t StringTable::shared_record(int col, std::string_view text) {
+inline SharedTexts& StringTable::shared_pool() {
     if (!shared_) {
         shared_ = std::make_unique<SharedTexts>();
         shared_generation_ = shared_->generation();
     }
+    return *shared_;
+}
+
+inline std::uint64_t StringTable::shared_record(int col, std::string_view text) {
     std::uint32_t& last = shared_last_[static_cast<std::size_t>(col)];
-    last = shared_->intern(text, last);
+    last = shared_pool().intern(text, last);
     return kRef | kShared << kKindShift | last;
+}
+
+std::uint64_t StringTable::shared_record(int col, std::string_view text, std::uint64_t hash) {
+    SharedTexts& pool = shared_pool();
+    std::uint32_t& last = shared_last_[static_cast<std::size_t>(col)];
+    if (!pool.holds(last, text)) last = pool.intern_hashed(text, hash);
+    return kRef | kShared << kKindShift | last;
+}
+
+bool StringTable::pooled(int col, std::size_t n) const {
+    return n > kInline && n <= kMaxShared && col >= 0 && col < cols_ && shared_column(col);
+}
+
+StringTable::QueuedCells::QueuedCells(StringTable& table, int col)
+    : table_(table), col_(col), queue_(new Write[kQueue]) {}
+
+void StringTable::QueuedCells::set(int row, std::string_view text) {
+    // A row the table does not have now is not written, as by SetCell now.
+    if (row < 0 || row >= table_.rows_) return;
+    if (waiting_ == kQueue - 1) {
+        // The oldest write goes first, freeing its place for this one; taken
+        // off the queue before it is made, so that when it throws it is not
+        // made again.
+        Write& oldest = back(waiting_);
+        --waiting_;
+        make(oldest);
+    }
+    Write& w = queue_[next_];
+    w.text.assign(text);
+    w.row = row;
+    w.pooled = table_.pooled(col_, text.size());
+    if (w.pooled) w.hash = hash_text(text);
+    next_ = (next_ + 1) % kQueue;
+    ++waiting_;
+    const SharedTexts* shared = table_.shared_.get();
+    if (shared == nullptr) return;
+    const TextPool& pool = shared->pool();
+    if (w.pooled) pool.prefetch(w.hash);
+    // Writes further back have had their slot, then their entry, fetched.
+    if (waiting_ > kQueue / 2) {
+        const Write& e = back(kQueue / 2 + 1);
+        if (e.pooled) pool.prefetch_entry(e.hash);
+    }
+    if (waiting_ > 3 * kQueue / 4) {
+        const Write& t = back(3 * kQueue / 4 + 1);
+        if (t.pooled) pool.prefetch_text(t.hash);
+    }
+}
+
+void StringTable::QueuedCells::flush() {
+    while (waiting_ > 0) {
+        Write& oldest = back(waiting_);
+        --waiting_;
+        make(oldest);
+    }
+}
+
+void StringTable::QueuedCells::make(Write& w) {
+    StringTable& t = table_;
+    if (!w.pooled) {
+        t.SetCell(col_, w.row, w.text);
+        return;
+    }
+    ++t.revision_;
+    t.set_shared(t.rec(col_, w.row), t.shared_record(col_, w.text, w.hash));
 }
 
 inline void StringTable::set_inline(CellRec& c, std::uint64_t record) {

@@ -235,6 +235,46 @@ public:
     // few thousand texts (cursor and event) over millions of rows.
     void intern_column(int col);
 
+    // Writes of one shared column's cells (intern_column) made some writes
+    // after they are asked for, in the order asked: for a writer whose texts
+    // are seldom among the pool's recent ones (the cursor and event of a
+    // large trace's result rows, a hundred thousand distinct texts). While
+    // later writes come, each text's index slot, then its entry, then its
+    // bytes are fetched from memory, so the misses of several writes
+    // overlap instead of following each other. The cells, the pool and its
+    // ids end as SetCell of each text in turn leaves them. A cell reads
+    // what it held until its write is made, flush() at the latest; until
+    // then the table may only gain rows and have other cells written.
+    class QueuedCells {
+    public:
+        QueuedCells(StringTable& table, int col);
+        QueuedCells(const QueuedCells&) = delete;
+        QueuedCells& operator=(const QueuedCells&) = delete;
+        // SetCell(col, row, text), now or some writes later.
+        void set(int row, std::string_view text);
+        // Makes every write still waiting. Left without it, the writes
+        // waiting are never made.
+        void flush();
+
+    private:
+        // The queue is a ring: write n waits in place n % kQueue.
+        struct Write {
+            std::string text; // keeps its room from one use of the place to the next
+            std::uint64_t hash = 0;
+            int row = 0;
+            bool pooled = false; // a text of the column's pool, `hash` its hash
+        };
+        static constexpr std::size_t kQueue = 16;
+        Write& back(std::size_t n) { return queue_[(next_ + kQueue - n) % kQueue]; }
+        void make(Write& w);
+
+        StringTable& table_;
+        int col_;
+        std::unique_ptr<Write[]> queue_;
+        std::size_t next_ = 0;    // the place of the next write
+        std::size_t waiting_ = 0; // writes not yet made
+    };
+
     // Appends the lines of a file read straight into the table's arena, so
     // each byte is copied once, from the file into the table. The caller
     // reads raw bytes into space() and hands them over with commit(), which
@@ -351,8 +391,13 @@ private:
     }
     static constexpr std::size_t kShortText = 7;
     static constexpr std::uint64_t kLongRecord = std::uint64_t(1) << 63;
-    // The record of a text of a shared column, added to its pool when new.
+    // The record of a text of a shared column, added to its pool when new;
+    // the second with the text's hash_text known.
     std::uint64_t shared_record(int col, std::string_view text);
+    std::uint64_t shared_record(int col, std::string_view text, std::uint64_t hash);
+    SharedTexts& shared_pool();
+    // Whether a text of n bytes in column col is kept in the shared pool.
+    bool pooled(int col, std::size_t n) const;
     [[noreturn]] static void table_full();
     // SetSlotCell of a prepared cell, every case.
     void set_prepared(const PreparedCell& cell);

@@ -117,7 +117,10 @@ public:
     // or stale.
     std::uint32_t intern(std::string_view text, std::uint32_t expected) {
         if (holds(expected, text)) return expected;
-        const std::uint64_t hash = hash_text(text);
+        return intern_hashed(text, hash_text(text));
+    }
+    // intern of a text that is not `expected`, whose hash_text is known.
+    std::uint32_t intern_hashed(std::string_view text, std::uint64_t hash) {
         Recent& recent = recent_[hash & (kRecent - 1)];
         if (recent.hash == hash && recent.id != TextPool::npos &&
             same_text(pool_.text(recent.id), text))
@@ -127,6 +130,7 @@ public:
         return id;
     }
     std::string_view text(std::uint32_t id) const { return pool_.text(id); }
+    const TextPool& pool() const { return pool_; }
     void clear() {
         pool_.clear();
         std::fill(std::begin(recent_), std::end(recent_), Recent{});

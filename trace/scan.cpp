@@ -27,10 +27,27 @@ std::vector<std::string> rule_texts(const StringTable& table) {
     return out;
 }
 
+// Where the Event cells of the general statistics go: written at once, or,
+// on a large trace, queued (StringTable::QueuedCells): a trace has a
+// hundred thousand distinct cursor and event texts, and looking each up in
+// its table's pool is a wait for memory that queued writes overlap.
+struct EventWrites {
+    StringTable::QueuedCells* waits = nullptr;   // of trace_detail
+    StringTable::QueuedCells* fetches = nullptr; // of trace_detail2
+};
+
+void write_event(StringTable& table, StringTable::QueuedCells* queue, int col,
+                 std::string_view event) {
+    if (queue)
+        queue->set(table.RowCount() - 1, event);
+    else
+        table.SetSlotCell(col, event);
+}
+
 // General statistics of wait lines: one trace_detail row per matching
 // metric, the cursor and event, the value, the metric and the line time.
 void plot_wait_metrics(LineCuts& line, const LineRules& rules, StringTable& trace_detail,
-                       std::string& event) {
+                       StringTable::QueuedCells* events, std::string& event) {
     if (!line.passes_indicator(rules.indicator) || !line.passes_identifier(rules.identifier))
         return;
     bool named = false;
@@ -42,7 +59,7 @@ void plot_wait_metrics(LineCuts& line, const LineRules& rules, StringTable& trac
             event.append(line.event_name(rules.identifier, rules.container));
             named = true;
         }
-        trace_detail.SetSlotCell(trace_detail_col::Event, event);
+        write_event(trace_detail, events, trace_detail_col::Event, event);
         trace_detail.SetSlotCellRef(trace_detail_col::Value,
                                     line.ref(rule_value(line.text(), p, metric, " ")));
         trace_detail.SetSlotCell(trace_detail_col::Type, metric);
@@ -54,7 +71,7 @@ void plot_wait_metrics(LineCuts& line, const LineRules& rules, StringTable& trac
 // General statistics of fetch lines: one trace_detail2 row per matching
 // metric, named "#3:FETCH(cr=)".
 void plot_fetch_metrics(LineCuts& line, const LineRules& rules, StringTable& trace_detail2,
-                        std::string& event) {
+                        StringTable::QueuedCells* events, std::string& event) {
     if (!line.passes_indicator(rules.indicator)) return;
     for (const std::string& metric : rules.metrics) {
         const int p = line.rule_position(metric);
@@ -64,7 +81,7 @@ void plot_fetch_metrics(LineCuts& line, const LineRules& rules, StringTable& tra
         event.push_back('(');
         event.append(metric);
         event.push_back(')');
-        trace_detail2.SetSlotCell(trace_detail2_col::Event, event);
+        write_event(trace_detail2, events, trace_detail2_col::Event, event);
         trace_detail2.SetSlotCellRef(trace_detail2_col::Value,
                                      line.ref(rule_value(line.text(), p, metric, ",")));
         trace_detail2.SetSlotCellRef(trace_detail2_col::Time, line.ref(line.line_time()));
@@ -116,8 +133,8 @@ struct SplitState {
 
 // The line analyses of `parts` on the lines [first, end) in table order.
 void scan_lines(TracePage& page, const ScanRules& rules, unsigned parts, int first, int end,
-                TouchTable* touch_grid1, TouchTable* touch_grid2, std::string& buffer,
-                bool reports) {
+                TouchTable* touch_grid1, TouchTable* touch_grid2, EventWrites events,
+                std::string& buffer, bool reports) {
     const StringTable& lines = page.trace_grid;
     const auto rows = static_cast<std::uint64_t>(lines.RowCount());
     for (int r = first; r < end; ++r) {
@@ -126,8 +143,9 @@ void scan_lines(TracePage& page, const ScanRules& rules, unsigned parts, int fir
         if (ref.text().empty()) continue;
         LineCuts line(ref);
         if (parts & kGeneral) {
-            plot_wait_metrics(line, rules.general_wait, page.trace_detail, buffer);
-            plot_fetch_metrics(line, rules.general_fetch, page.trace_detail2, buffer);
+            plot_wait_metrics(line, rules.general_wait, page.trace_detail, events.waits, buffer);
+            plot_fetch_metrics(line, rules.general_fetch, page.trace_detail2, events.fetches,
+                               buffer);
         }
         if (parts & kTouch) {
             count_wait_events(line, rules.events_wait, *touch_grid1, buffer);
@@ -178,7 +196,7 @@ void scan_all(TracePage& page, const ScanRules& rules) {
         page, TouchTable::Adds::AtOnce, [&](TouchTable& touch_grid1, TouchTable& touch_grid2) {
             std::string buffer; // reused for every built cell, so lines allocate nothing
             scan_lines(page, rules, kAll, 1, page.trace_grid.RowCount(), &touch_grid1, &touch_grid2,
-                       buffer, true);
+                       {}, buffer, true);
         });
     trim_results(page);
 }
@@ -226,7 +244,7 @@ void scan_touch_part(TracePage& page, const ScanRules& rules, SplitState& split)
                               if (ready < 0 || first >= stop) break;
                               const int end = std::min({ready, stop, first + kSplitBlock, rows});
                               scan_lines(page, rules, kTouch, first, end, &touch_grid1,
-                                         &touch_grid2, buffer, false);
+                                         &touch_grid2, {}, buffer, false);
                               touch_grid1.add_queued();
                               touch_grid2.add_queued();
                               first = end;
@@ -237,9 +255,18 @@ void scan_touch_part(TracePage& page, const ScanRules& rules, SplitState& split)
 
 // The general group of a split scan, on the window's thread. Returns
 // normally on a cancel too, with `cancel` holding it, once the touch group
-// has been told where to stop.
+// has been told where to stop. Its Event cells are queued; the queues are
+// emptied at the end of each block and on a cancel, so the rows written
+// before a line are whole, and forgotten on an error, which throws the
+// tables away.
 void scan_general_part(TracePage& page, const ScanRules& rules, SplitState& split,
                        std::exception_ptr& cancel) {
+    StringTable::QueuedCells waits(page.trace_detail, trace_detail_col::Event);
+    StringTable::QueuedCells fetches(page.trace_detail2, trace_detail2_col::Event);
+    const auto write_events = [&] {
+        waits.flush();
+        fetches.flush();
+    };
     std::string buffer;
     const int rows = page.trace_grid.RowCount();
     const auto tell = [&](int line) {
@@ -258,12 +285,15 @@ void scan_general_part(TracePage& page, const ScanRules& rules, SplitState& spli
                     // Cancelled before line r: the touch group, which is
                     // not past the lines done here, stops at r too.
                     cancel = std::current_exception();
+                    write_events();
                     split.touch_stop.store(r, std::memory_order_release);
                     tell(r);
                     return;
                 }
-                scan_lines(page, rules, kGeneral, r, r + 1, nullptr, nullptr, buffer, false);
+                scan_lines(page, rules, kGeneral, r, r + 1, nullptr, nullptr, {&waits, &fetches},
+                           buffer, false);
             }
+            write_events();
             split.general_rows.push_back({page.trace_detail.RowCount(),
                                           page.trace_detail2.RowCount(),
                                           page.execplan_grid.RowCount()});

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 using namespace kavro;
 
 namespace {
@@ -238,6 +242,68 @@ TEST(StringTable, ASharedColumnShowsWhatWasWrittenAndKeepsEachTextOnce) {
     EXPECT_EQ(shared.Cell(0, 1), events[0]);
     EXPECT_EQ(shared.Cell(0, 2), events[0]);
     EXPECT_EQ(shared.Cell(0, 3), "");
+}
+
+// Queued writes of a column's cells leave the table as the same writes made
+// at once, in the same order: the texts, and the keys, which are the ids of
+// the shared pool. Random texts (short, shared, too long to share, empty)
+// into rows old and new, some of them written twice, the queue emptied at
+// random moments, on a shared column and on a plain one. Until a write is
+// made its cell shows what it held.
+TEST(StringTable, QueuedCellsWriteWhatWritingEachAtOnceWrites) {
+    std::mt19937 rng(42);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (const bool shared_column : {true, false}) {
+        for (int round = 0; round < 20; ++round) {
+            StringTable at_once(2), queued(2);
+            if (shared_column) {
+                at_once.intern_column(1);
+                queued.intern_column(1);
+            }
+            StringTable::QueuedCells cells(queued, 1);
+            for (int i = 0; i < 3000; ++i) {
+                std::string text;
+                switch (pick(5)) {
+                case 0:
+                    text = std::to_string(pick(1000)); // kept in the record
+                    break;
+                case 1:
+                    break; // the empty text
+                case 2:
+                    text = std::string(257 + pick(40), 'L'); // too long to share
+                    break;
+                default:
+                    text = "#" + std::to_string(pick(300)) + ":db file sequential read";
+                }
+                // Mostly the slot row, as a result row is written; now and
+                // then an older row, or one past the end (not written).
+                int row = queued.RowCount() - 1;
+                if (pick(10) == 0) row = 1 + pick(queued.RowCount() + 1);
+                cells.set(row, text);
+                at_once.SetCell(1, row, text);
+                if (pick(3) == 0) {
+                    at_once.AppendRow({std::to_string(i)});
+                    queued.AppendRow({std::to_string(i)});
+                }
+                if (pick(500) == 0) cells.flush();
+            }
+            // A write waits; the queue emptied, it is made.
+            cells.flush();
+            const int last = queued.RowCount() - 1;
+            const std::string before(queued.Cell(1, last));
+            cells.set(last, "#999:written last");
+            at_once.SetCell(1, last, "#999:written last");
+            EXPECT_EQ(queued.Cell(1, last), before);
+            cells.flush();
+            ASSERT_EQ(queued.RowCount(), at_once.RowCount());
+            for (int r = 0; r < queued.RowCount(); ++r) {
+                ASSERT_EQ(queued.Cell(1, r), at_once.Cell(1, r)) << r;
+                std::uint64_t a = 0, b = 0;
+                ASSERT_EQ(queued.TextKey(1, r, a), at_once.TextKey(1, r, b)) << r;
+                ASSERT_EQ(a, b) << r;
+            }
+        }
+    }
 }
 
 // A prepared cell writes what SetSlotCell of its text writes, whatever came

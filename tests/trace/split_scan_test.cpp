@@ -216,6 +216,8 @@ TEST(TraceSplitScan, ACancelLeavesEveryTableAtOneLine) {
             continue;
         }
         EXPECT_EQ(timeline(p), std::vector<std::string>{});
+        EXPECT_EQ(rows(p.trace_detail),
+                  Rows(static_cast<std::size_t>(scanned), {"#1:e", "2", "ela=", "1"}));
         EXPECT_EQ(rows(p.touch_grid1),
                   (Rows{{"#1:e", std::to_string(14 * scanned), std::to_string(4 * scanned)}}));
         EXPECT_EQ(rows(p.touch_grid2),
