@@ -115,6 +115,13 @@ public:
     // per row. Valid as long as those Cell() results would be.
     void CellTexts(int col, int first, std::span<std::string_view> out) const;
     void SetCell(int col, int row, std::string_view text);
+    // Brings the first bytes of the cell's text into the cache, for a reader
+    // that knows which cells it reads next (a result cell that points into
+    // a loaded line far away in memory); no effect on an empty cell.
+    void PrefetchCell(int col, int row) const {
+        const std::string_view text = Cell(col, row);
+        if (!text.empty()) __builtin_prefetch(text.data());
+    }
     // The cell's text with where it lies, for pieces of it to be written
     // into other tables as references.
     TextRef CellRef(int col, int row) const;

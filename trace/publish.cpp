@@ -181,6 +181,14 @@ void add_timeline_points(TracePage& page, const RowSeries& series, PublishProgre
     const StringTable& fetches = page.trace_detail2;
     const auto converter = [&] {
         return [&, time_of = TimeOfRows()](std::size_t i) mutable {
+            // The Time and Value cells point into the loaded lines, which
+            // are rarely in the cache: the line a few rows ahead is fetched.
+            constexpr std::size_t kAhead = 8;
+            if (i + kAhead < series.waits)
+                waits.PrefetchCell(trace_detail_col::Time, static_cast<int>(i + kAhead) + 1);
+            else
+                fetches.PrefetchCell(trace_detail2_col::Time,
+                                     static_cast<int>(i + kAhead - series.waits) + 1);
             if (i < series.waits) {
                 const int r = static_cast<int>(i) + 1;
                 const double x = time_of(waits.Cell(trace_detail_col::Time, r));

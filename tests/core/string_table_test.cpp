@@ -425,6 +425,10 @@ TEST(StringTable, CellTextsReadsWhatCellReads) {
                 for (std::size_t i = 0; i < n; ++i)
                     ASSERT_EQ(out[i], t.Cell(col, first + static_cast<int>(i)))
                         << col << " " << first << " " << i;
+                // Fetching a cell ahead reads only what Cell reads, in the
+                // table or not.
+                t.PrefetchCell(col, first);
+                t.PrefetchCell(col, first + static_cast<int>(n));
             }
 }
 
