@@ -109,48 +109,29 @@ bool StringTable::pooled(int col, std::size_t n) const {
     return n > kInline && n <= kMaxShared && col >= 0 && col < cols_ && shared_column(col);
 }
 
-StringTable::QueuedCells::QueuedCells(StringTable& table, int col)
-    : table_(table), col_(col), queue_(new Write[kQueue]) {}
+StringTable::QueuedCells::QueuedCells(StringTable& table, int col) : table_(table), col_(col) {}
 
 void StringTable::QueuedCells::set(int row, std::string_view text) {
     // A row the table does not have now is not written, as by SetCell now.
     if (row < 0 || row >= table_.rows_) return;
-    if (waiting_ == kQueue - 1) {
-        // The oldest write goes first, freeing its place for this one; taken
-        // off the queue before it is made, so that when it throws it is not
-        // made again.
-        Write& oldest = back(waiting_);
-        --waiting_;
-        make(oldest);
-    }
-    Write& w = queue_[next_];
+    Write& w = queue_.place([&](Write& oldest) { make(oldest); });
     w.text.assign(text);
     w.row = row;
     w.pooled = table_.pooled(col_, text.size());
     if (w.pooled) w.hash = hash_text(text);
-    next_ = (next_ + 1) % kQueue;
-    ++waiting_;
+    queue_.added();
     const SharedTexts* shared = table_.shared_.get();
     if (shared == nullptr) return;
     const TextPool& pool = shared->pool();
     if (w.pooled) pool.prefetch(w.hash);
     // Writes further back have had their slot, then their entry, fetched.
-    if (waiting_ > kQueue / 2) {
-        const Write& e = back(kQueue / 2 + 1);
-        if (e.pooled) pool.prefetch_entry(e.hash);
-    }
-    if (waiting_ > 3 * kQueue / 4) {
-        const Write& t = back(3 * kQueue / 4 + 1);
-        if (t.pooled) pool.prefetch_text(t.hash);
-    }
+    if (const Write* e = queue_.ago(kQueue / 2 + 1); e && e->pooled) pool.prefetch_entry(e->hash);
+    if (const Write* t = queue_.ago(3 * kQueue / 4 + 1); t && t->pooled)
+        pool.prefetch_text(t->hash);
 }
 
 void StringTable::QueuedCells::flush() {
-    while (waiting_ > 0) {
-        Write& oldest = back(waiting_);
-        --waiting_;
-        make(oldest);
-    }
+    queue_.done_all([&](Write& w) { make(w); });
 }
 
 void StringTable::QueuedCells::make(Write& w) {

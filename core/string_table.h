@@ -29,6 +29,7 @@
 // AssignRow, CopyRow into it, ResetTable, ClearRow, TrimTable, SetRowCount,
 // SwapRows of its row).
 
+#include "core/delay_ring.h"
 #include "core/hash.h" // short_text_word
 
 #include <cstdint>
@@ -264,22 +265,18 @@ public:
         void flush();
 
     private:
-        // The queue is a ring: write n waits in place n % kQueue.
         struct Write {
-            std::string text; // keeps its room from one use of the place to the next
+            std::string text;
             std::uint64_t hash = 0;
             int row = 0;
             bool pooled = false; // a text of the column's pool, `hash` its hash
         };
         static constexpr std::size_t kQueue = 16;
-        Write& back(std::size_t n) { return queue_[(next_ + kQueue - n) % kQueue]; }
         void make(Write& w);
 
         StringTable& table_;
         int col_;
-        std::unique_ptr<Write[]> queue_;
-        std::size_t next_ = 0;    // the place of the next write
-        std::size_t waiting_ = 0; // writes not yet made
+        DelayRing<Write, kQueue> queue_;
     };
 
     // Appends the lines of a file read straight into the table's arena, so

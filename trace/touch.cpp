@@ -62,7 +62,6 @@ std::uint32_t TouchTable::make_entry(std::string_view key) {
 }
 
 TouchTable::TouchTable(StringTable& table, Adds adds) : table_(table), adds_(adds) {
-    if (adds_ == Adds::Queued) queue_.reset(new Queued[kQueue]);
     for (int r = 1; r < table_.RowCount() - 1; ++r) {
         const std::string_view key = table_.Cell(touch_grid_col::Event, r);
         const std::uint64_t hash = hash_text(key);
@@ -108,25 +107,16 @@ void TouchTable::add(std::string_view key, const TextRef& value) {
 }
 
 void TouchTable::queue(std::string_view key, std::uint64_t hash, const TextRef& value) {
-    const auto place = [&](std::size_t back) { return (next_ + kQueue - back) % kQueue; };
-    if (queued_ == kQueue - 1) {
-        // The oldest add goes first, freeing its place for this one. Taken
-        // off the queue before it is applied: when it throws, it is not
-        // applied again.
-        Queued& oldest = queue_[place(queued_)];
-        --queued_;
-        apply(oldest.key, oldest.hash, oldest.value);
-    }
-    Queued& q = queue_[next_];
+    const auto apply_queued = [&](Queued& q) { apply(q.key, q.hash, q.value); };
+    Queued& q = queue_.place(apply_queued);
     q.key.assign(key);
     q.hash = hash;
     q.value = value;
-    next_ = (next_ + 1) % kQueue;
-    ++queued_;
+    queue_.added();
     index_.prefetch(hash);
     // The add kQueue / 2 places back has its slot by now: its entry next.
-    if (queued_ > kQueue / 2) {
-        const std::uint32_t at = index_.likely(queue_[place(kQueue / 2 + 1)].hash);
+    if (const Queued* back = queue_.ago(kQueue / 2 + 1)) {
+        const std::uint32_t at = index_.likely(back->hash);
         if (at != FlatIndex::npos) {
             // The entry and the key after it, which find() compares.
             const char* e = reinterpret_cast<const char*>(&entry(at));
@@ -137,11 +127,7 @@ void TouchTable::queue(std::string_view key, std::uint64_t hash, const TextRef& 
 }
 
 void TouchTable::add_queued() {
-    while (queued_ > 0) {
-        Queued& oldest = queue_[(next_ + kQueue - queued_) % kQueue];
-        --queued_;
-        apply(oldest.key, oldest.hash, oldest.value);
-    }
+    queue_.done_all([&](Queued& q) { apply(q.key, q.hash, q.value); });
 }
 
 void TouchTable::apply(std::string_view key, std::uint64_t hash, const TextRef& value_ref) {

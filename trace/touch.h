@@ -3,6 +3,7 @@
 // Touch counts: per key, the sum of a metric's values and the number of its
 // occurrences, one row per key in the order the keys first occurred.
 
+#include "core/delay_ring.h"
 #include "core/hash.h"
 #include "core/string_table.h"
 #include "trace/cuts.h"
@@ -55,7 +56,7 @@ public:
     // are dropped and the error goes on, as if they had never been made.
     void add_queued();
     // Forgets the queued adds, for a caller that throws the table away.
-    void drop_queued() { queued_ = 0; }
+    void drop_queued() { queue_.forget(); }
 
     // Writes the sums kept as numbers. The queue must be empty.
     void flush();
@@ -112,19 +113,17 @@ private:
     std::uint32_t keys_ = 0;
     std::vector<std::uint32_t> pending_; // entries with unwritten sums
 
-    // The queue of adds, a ring: add n waits in place n % kQueue. An add's
-    // index slot is fetched as it comes, its entry when kQueue / 2 adds have
-    // come after it, and it is applied when kQueue - 1 have.
+    // The queued adds. An add's index slot is fetched as it comes, its
+    // entry when kQueue / 2 adds have come after it, and it is applied when
+    // kQueue - 1 have.
     struct Queued {
-        std::string key; // keeps its room from one use of the place to the next
+        std::string key;
         std::uint64_t hash = 0;
         TextRef value;
     };
     static constexpr std::size_t kQueue = 16;
     Adds adds_;
-    std::unique_ptr<Queued[]> queue_;
-    std::size_t next_ = 0;   // the place of the next add
-    std::size_t queued_ = 0; // adds waiting
+    DelayRing<Queued, kQueue> queue_;
 };
 
 // The wait-event analysis of wait lines: key cursor reference and event
