@@ -293,16 +293,30 @@ void unpublish_timeline(TracePage& page) {
     page.dispbox.clear();
 }
 
-void publish_touch_and_plan(TracePage& page) {
+void publish_pies(TracePage& page) {
     PublishProgress progress;
     progress.total = data_rows(page.touch_grid1) + data_rows(page.touch_grid2);
     fill_pies(page.touch_grid1, page.touch_graph1, page.touch_graph2, progress);
     fill_pies(page.touch_grid2, page.touch_graph3, page.touch_graph4, progress);
+}
+
+void unpublish_pies(TracePage& page) {
+    for (Chart* pie :
+         {&page.touch_graph1, &page.touch_graph2, &page.touch_graph3, &page.touch_graph4})
+        pie->series(0).clear();
+}
+
+void publish_lists_and_plan(TracePage& page) {
     fill_cursor_list(page);
     fill_plan_chart(page);
     copy_plan_table(page);
     page.execplan_graph.repaint();
     page.Page_SQL_Hist.active_tab = page.Page_SQL_Hist.tab_index("TabSheet3");
+}
+
+void publish_touch_and_plan(TracePage& page) {
+    publish_pies(page);
+    publish_lists_and_plan(page);
 }
 
 void publish_trace(TracePage& page) {

@@ -330,21 +330,38 @@ bool split_pays(const TracePage& page) {
 }
 
 // The split scan; false when no second thread could be had, leaving the
-// tables untouched.
-bool scan_split(TracePage& page, const ScanRules& rules, const AfterGeneral& after) {
+// tables untouched. `touch_after_kept` tells whether after_touch was done
+// and kept.
+bool scan_split(TracePage& page, const ScanRules& rules, const AfterGeneral& after,
+                const AfterTouch& after_touch, bool& touch_after_kept) {
     SplitState split;
     std::exception_ptr touch_error;
+    bool touch_after_ran = false;
+    const int rows = page.trace_grid.RowCount();
     std::thread touch;
     try {
         touch = std::thread([&] {
             try {
                 scan_touch_part(page, rules, split);
+                // Every line counted: the touch tables are complete. What
+                // comes after them is made here, in the heap the counts'
+                // keys and index have just freed; an error in it is left to
+                // the caller's own run of it, after the scan, where the
+                // single pass meets it.
+                if (after_touch.run && split.touch_line.load(std::memory_order_acquire) >= rows) {
+                    try {
+                        after_touch.run();
+                        touch_after_ran = true;
+                    } catch (...) {
+                        if (after_touch.undo) after_touch.undo();
+                    }
+                }
             } catch (...) {
                 touch_error = std::current_exception();
             }
-            // The touch counts' keys and index, freed on this thread as it
-            // ends, stay with its heap until handed back: done here, they
-            // no longer add to what the timeline's points take after them.
+            // What the touch counts' keys and index left free on this
+            // thread stays with its heap until handed back: done here, it
+            // no longer adds to what the timeline's points take after it.
             page_memory::release_free_heap();
             split.touch_done.store(true, std::memory_order_release);
         });
@@ -353,7 +370,6 @@ bool scan_split(TracePage& page, const ScanRules& rules, const AfterGeneral& aft
     }
     std::exception_ptr general_error, cancel, after_error;
     bool after_ran = false;
-    const int rows = page.trace_grid.RowCount();
     // The touch group stops at the end of the block it is in, and the
     // general group's tables go back to what they held there.
     const auto stop_touch_soon = [&] {
@@ -397,6 +413,14 @@ bool scan_split(TracePage& page, const ScanRules& rules, const AfterGeneral& aft
     // The touch counts' keys and index, freed on that thread, are not
     // reused by the publishing on this one.
     page_memory::release_free_heap();
+    // What the touch group's thread did after its counts stays only where
+    // the single pass would have done it: after an error or a cancel of
+    // the scan or the timeline, it would not have been reached.
+    if ((general_error || touch_error || cancel || after_error) && touch_after_ran) {
+        if (after_touch.undo) after_touch.undo();
+        touch_after_ran = false;
+    }
+    touch_after_kept = touch_after_ran;
     if (general_error || touch_error) {
         // Where the single pass ends in an error, each table holds what was
         // written before that line, which two groups that ran on their own
@@ -434,13 +458,17 @@ bool scan_split(TracePage& page, const ScanRules& rules, const AfterGeneral& aft
 
 } // namespace
 
-void scan_trace(TracePage& page, const ScanRules& rules, ScanMode mode, const AfterGeneral& after) {
+bool scan_trace(TracePage& page, const ScanRules& rules, ScanMode mode, const AfterGeneral& after,
+                const AfterTouch& after_touch) {
     bool split = mode == ScanMode::Split || (mode == ScanMode::Auto && split_pays(page));
     if (split)
         for (StringTable* t : result_tables(page)) split = split && empty_open(*t);
-    if (split && scan_split(page, rules, after)) return;
+    bool touch_after_kept = false;
+    if (split && scan_split(page, rules, after, after_touch, touch_after_kept))
+        return touch_after_kept;
     scan_all(page, rules);
     if (after.run) after.run();
+    return false;
 }
 
 } // namespace kavro

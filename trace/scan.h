@@ -58,12 +58,26 @@ struct AfterGeneral {
     std::function<void()> undo;
 };
 
+// Work that needs only the touch counts (touch_grid1 and touch_grid2 as the
+// scan leaves them) and writes nothing that the general statistics or
+// AfterGeneral read or write. A split scan does it on the touch group's
+// thread, where no progress is reported, as soon as the counts are complete,
+// while the window's thread is still building the timeline; it keeps it only
+// when the scan and AfterGeneral end without an error or a cancel, and
+// otherwise `undo` takes it back. scan_trace says whether it was done and
+// kept. When it was not (always in the single pass), the caller does it
+// after the scan, where the single pass does it, and meets its error there.
+struct AfterTouch {
+    std::function<void()> run;
+    std::function<void()> undo;
+};
+
 // Appends to trace_detail, trace_detail2, touch_grid1, touch_grid2 and
 // execplan_grid, which it expects open (as Clear All leaves them), and
 // trims them (TrimTable) when every line is done. A conversion error ends
 // the scan at its line; every row and sum written before it stays in the
 // tables, which stay open.
-void scan_trace(TracePage& page, const ScanRules& rules, ScanMode mode = ScanMode::Auto,
-                const AfterGeneral& after = {});
+bool scan_trace(TracePage& page, const ScanRules& rules, ScanMode mode = ScanMode::Auto,
+                const AfterGeneral& after = {}, const AfterTouch& after_touch = {});
 
 } // namespace kavro

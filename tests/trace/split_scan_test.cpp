@@ -1,7 +1,7 @@
 // The split scan (the general statistics and the touch counts on two
-// threads, the timeline built while the touch counts go on) against the
-// single pass: the same tables, timeline and error, and a cancel that leaves
-// every table at one line.
+// threads, the timeline built while the touch counts go on, the pies on the
+// touch counts' thread) against the single pass: the same tables, timeline,
+// pies and error, and a cancel that leaves every table at one line.
 #include "core/convert.h"
 #include "core/error.h"
 #include "trace/load.h"
@@ -36,27 +36,49 @@ std::vector<std::string> timeline(const TracePage& p) {
     return out;
 }
 
+// Every slice of the four pies, label and value.
+std::vector<std::string> pies(const TracePage& p) {
+    std::vector<std::string> out;
+    for (const Chart* pie : {&p.touch_graph1, &p.touch_graph2, &p.touch_graph3, &p.touch_graph4}) {
+        const Series& series = pie->series(0);
+        std::string text;
+        for (int i = 0; i < static_cast<int>(series.points().size()); ++i)
+            text += std::string(series.label(i)) + "=" +
+                    FloatToStr(series.points()[static_cast<std::size_t>(i)].y) + " ";
+        out.push_back(text);
+    }
+    return out;
+}
+
 AfterGeneral timeline_after(TracePage& p) {
     return {[&p] { publish_timeline(p); }, [&p] { unpublish_timeline(p); }};
 }
 
+AfterTouch pies_after(TracePage& p) {
+    return {[&p] { publish_pies(p); }, [&p] { unpublish_pies(p); }};
+}
+
 // The scan in the given mode over what is loaded, the timeline built after
-// the general statistics: the tables, the timeline and the error text (""
-// when none).
+// the general statistics and the pies after the touch counts, made after
+// the scan where it did not make them: the tables, the timeline, the pies
+// and the error text ("" when none).
 struct Outcome {
     std::vector<Rows> tables;
     std::vector<std::string> timeline;
+    std::vector<std::string> pies;
     std::string error;
 };
 Outcome scan(TraceForm& t, ScanMode mode) {
     clear_trace_results(t.page());
     std::string error;
     try {
-        scan_trace(t.page(), read_scan_rules(t.rules()), mode, timeline_after(t.page()));
+        if (!scan_trace(t.page(), read_scan_rules(t.rules()), mode, timeline_after(t.page()),
+                        pies_after(t.page())))
+            publish_pies(t.page());
     } catch (const Error& e) {
         error = e.what();
     }
-    return {result_rows(t.page()), timeline(t.page()), error};
+    return {result_rows(t.page()), timeline(t.page()), pies(t.page()), error};
 }
 
 void expect_same_both_ways(TraceForm& t, const std::string& what) {
@@ -67,6 +89,7 @@ void expect_same_both_ways(TraceForm& t, const std::string& what) {
     for (std::size_t i = 0; i < single.tables.size(); ++i)
         EXPECT_EQ(split.tables[i], single.tables[i]) << what << ", table " << i;
     EXPECT_EQ(split.timeline, single.timeline) << what;
+    EXPECT_EQ(split.pies, single.pies) << what;
 }
 
 // A random trace of a few cursors and events: values now whole, now with
@@ -197,7 +220,7 @@ TEST(TraceSplitScan, ACancelLeavesEveryTableAtOneLine) {
             ProgressScope scope(&cancel);
             try {
                 scan_trace(t.page(), read_scan_rules(t.rules()), ScanMode::Split,
-                           timeline_after(t.page()));
+                           timeline_after(t.page()), pies_after(t.page()));
             } catch (const Error& e) {
                 EXPECT_EQ(std::string(e.what()), "Cancelled by user");
                 cancelled = true;
@@ -209,6 +232,9 @@ TEST(TraceSplitScan, ACancelLeavesEveryTableAtOneLine) {
             ASSERT_TRUE(cancelled);
         }
         if (!cancelled) continue; // the touch group was done first
+        // The pies come after the timeline: a cancel before its end leaves
+        // none, though the touch group may have made them.
+        EXPECT_EQ(pies(p), std::vector<std::string>(4));
         if (scanned == 120000) {
             // The touch group was done: a cancel in the timeline leaves what
             // it built, as a cancel while publishing does.
