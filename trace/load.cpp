@@ -1,6 +1,7 @@
 #include "trace/load.h"
 
 #include "core/line_reader.h"
+#include "trace/publish.h"
 
 namespace kavro {
 
@@ -31,9 +32,7 @@ void clear_outputs(TracePage& page) {
     // every cursor.
     page.execplan_graph.set_title("Execution Plan(All)");
     page.trace_graph.remove_all_series();
-    for (Chart* pie :
-         {&page.touch_graph1, &page.touch_graph2, &page.touch_graph3, &page.touch_graph4})
-        pie->series(0).clear();
+    unpublish_pies(page);
     page.dispbox.clear();
     page.hidebox.clear();
 }

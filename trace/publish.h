@@ -35,8 +35,9 @@ void unpublish_timeline(TracePage& page);
 // publish_touch_and_plan in its two parts. The four pies read only the
 // touch tables and write only the pie charts, so they can be made on the
 // thread that summed the touch counts while the timeline is still being
-// built; unpublish_pies takes them back. The second part (the cursor list,
-// the plan chart, exec_anal and the tab) comes last.
+// built; unpublish_pies takes them back, leaving the four pies empty. The
+// second part (the cursor list, the plan chart, exec_anal and the tab) comes
+// last.
 void publish_pies(TracePage& page);
 void unpublish_pies(TracePage& page);
 void publish_lists_and_plan(TracePage& page);

@@ -45,6 +45,13 @@ ScanRules read_scan_rules(const TraceRulesPage& rules);
 // the environment keeps it to the single pass, for measuring).
 enum class ScanMode { Auto, SinglePass, Split };
 
+// Work handed to the scan to do once part of its tables is complete, and
+// what takes that work back.
+struct AfterScanPart {
+    std::function<void()> run;
+    std::function<void()> undo;
+};
+
 // Work that needs only the general statistics (trace_detail, trace_detail2
 // and execplan_grid as the scan leaves them), done as soon as they are
 // complete: in a split scan on the calling thread while the touch counts are
@@ -53,10 +60,7 @@ enum class ScanMode { Auto, SinglePass, Split };
 // when the scan then ends in an error or a cancel of its own, `undo` takes
 // back what `run` did; an error of `run` ends the scan once the touch
 // counts are complete, a cancel in `run` sooner, as any cancel does.
-struct AfterGeneral {
-    std::function<void()> run;
-    std::function<void()> undo;
-};
+using AfterGeneral = AfterScanPart;
 
 // Work that needs only the touch counts (touch_grid1 and touch_grid2 as the
 // scan leaves them) and writes nothing that the general statistics or
@@ -67,10 +71,7 @@ struct AfterGeneral {
 // otherwise `undo` takes it back. scan_trace says whether it was done and
 // kept. When it was not (always in the single pass), the caller does it
 // after the scan, where the single pass does it, and meets its error there.
-struct AfterTouch {
-    std::function<void()> run;
-    std::function<void()> undo;
-};
+using AfterTouch = AfterScanPart;
 
 // Appends to trace_detail, trace_detail2, touch_grid1, touch_grid2 and
 // execplan_grid, which it expects open (as Clear All leaves them), and

@@ -31,9 +31,7 @@ void fill_pies(const StringTable& table, const std::string& selection, Series& t
 } // namespace
 
 void refill_touch_pies(TracePage& page) {
-    for (Chart* pie :
-         {&page.touch_graph1, &page.touch_graph2, &page.touch_graph3, &page.touch_graph4})
-        pie->series(0).clear();
+    unpublish_pies(page);
     // Each pair of pies labels its slices with the same keys in the same
     // order.
     page.touch_graph2.share_labels_with(page.touch_graph1);
